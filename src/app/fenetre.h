@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// The program's own window: a native web view around the local address.
+namespace ludavia::app {
+
+struct ParametresFenetre {
+  std::string titre = "Ludavia";
+  std::string adresse;
+  int largeur = 1220;
+  int hauteur = 840;
+  int largeur_min = 900;
+  int hauteur_min = 640;
+};
+
+// Shows the window and runs its event loop until the user closes it; true then. False, at
+// once, when no window can be shown (no display, no web view).
+bool afficher_fenetre(const ParametresFenetre& parametres);
+
+}  // namespace ludavia::app

@@ -1,0 +1,69 @@
+#include "app/interface.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/system/system_error.hpp>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "app/console.h"
+#include "app/fenetre.h"
+#include "browser/processus.h"
+#include "http/serveur.h"
+#include "store/chemins_systeme.h"
+#include "store/config.h"
+
+namespace ludavia::app {
+
+std::string adresse_locale(std::uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+namespace {
+
+std::filesystem::path dossier_programme(store::TypeBuild type,
+                                        const std::filesystem::path& dossier_sources) {
+  if (type == store::TypeBuild::developpement) return dossier_sources;
+  auto dossier = store::dossier_executable();
+  return dossier.empty() ? std::filesystem::current_path() : dossier;
+}
+
+}  // namespace
+
+int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) {
+  _console::init();
+
+  const auto programme = dossier_programme(type, dossier_sources);
+  std::error_code ignore;
+  std::filesystem::current_path(programme, ignore);
+
+  auto contexte = std::make_shared<http::Contexte>();
+  contexte->dossiers =
+      store::choisir_dossiers(type, programme, store::variable_env, store::dossier_maison());
+  store::amorcer_config(contexte->dossiers);
+
+  std::unique_ptr<http::Serveur> serveur;
+  try {
+    serveur = std::make_unique<http::Serveur>(contexte, PORT);
+  } catch (const boost::system::system_error& e) {
+    if (e.code() == boost::asio::error::address_in_use)
+      std::cerr << "Ludavia ne peut pas démarrer : le port " << PORT
+                << " de 127.0.0.1 est déjà utilisé (Ludavia est peut-être déjà ouvert).\n";
+    else
+      std::cerr << "Ludavia ne peut pas démarrer : impossible d'écouter sur 127.0.0.1:" << PORT
+                << " (erreur " << e.code().value() << ").\n";
+    return 1;
+  }
+  serveur->demarrer();
+
+  const std::string adresse = adresse_locale(PORT);
+  if (!app::afficher_fenetre({.adresse = adresse})) {
+    // Caught before the browser opens, so that Ctrl+C pressed as soon as it shows ends quietly.
+    _console::intercepter_interruption();
+    browser::ouvrir_navigateur_defaut(adresse);
+    _console::attendre_interruption();
+  }
+
+  serveur->arreter();
+  return 0;
+}
+
+}  // namespace ludavia::app

@@ -1,0 +1,155 @@
+#include "http/handler.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "http/routes.h"
+#include "ludavia/version.h"
+
+namespace ludavia::http {
+
+namespace bh = boost::beast::http;
+
+namespace {
+
+bool egal_sans_casse(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
+    return std::tolower(x) == std::tolower(y);
+  });
+}
+
+Requete decouper_cible(std::string_view cible) {
+  Requete r;
+  const auto fin = cible.find_first_of("?#");
+  r.chemin = std::string(cible.substr(0, fin));
+  if (fin != std::string_view::npos && cible[fin] == '?') {
+    auto reste = cible.substr(fin + 1);
+    r.requete = std::string(reste.substr(0, reste.find('#')));
+  }
+  return r;
+}
+
+// Only a request made for this machine by name is served: a foreign page that rebinds its own
+// host name to 127.0.0.1 still sends that name, and would otherwise read the API key.
+bool hotes_locaux(const Tete& tete) {
+  auto [debut, fin] = tete.equal_range(bh::field::host);
+  for (auto it = debut; it != fin; ++it) {
+    if (!it->value().empty() && !hote_local(it->value())) return false;
+  }
+  return true;
+}
+
+// Only the pages served here may call the non-companion API from a browser.
+bool origine_acceptee(const Tete& tete, std::string_view origine_propre) {
+  auto [debut, fin] = tete.equal_range(bh::field::origin);
+  for (auto it = debut; it != fin; ++it) {
+    if (it->value() != origine_propre) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool hote_local(std::string_view hote) {
+  std::string_view nom = hote;
+  std::string_view port;
+  if (hote.starts_with('[')) {
+    const auto fermeture = hote.find(']');
+    if (fermeture == std::string_view::npos) return false;
+    nom = hote.substr(1, fermeture - 1);
+    auto reste = hote.substr(fermeture + 1);
+    if (!reste.empty() && reste.front() != ':') return false;
+    if (!reste.empty()) port = reste.substr(1);
+    if (nom != "::1") return false;
+  } else {
+    const auto deux_points = hote.find(':');
+    if (deux_points != std::string_view::npos) {
+      nom = hote.substr(0, deux_points);
+      port = hote.substr(deux_points + 1);
+    }
+    if (nom != "127.0.0.1" && !egal_sans_casse(nom, "localhost")) return false;
+  }
+  return std::ranges::all_of(port, [](unsigned char c) { return std::isdigit(c); });
+}
+
+Handler::Handler(const Contexte& contexte, std::string origine_propre)
+    : contexte_(contexte), origine_propre_(std::move(origine_propre)) {}
+
+std::optional<Reponse> Handler::examiner(const Tete& tete) {
+  requete_ = decouper_cible(tete.target());
+  if (!hotes_locaux(tete)) return reponse_erreur(403);
+
+  switch (tete.method()) {
+    case bh::verb::options:
+      return do_OPTIONS();
+    case bh::verb::get:
+    case bh::verb::post:
+      break;
+    default:
+      return reponse_erreur(501);
+  }
+
+  const bool api_protegee =
+      requete_.chemin.starts_with("/api/") && !est_route_compagnon(requete_.chemin);
+  if (api_protegee && !origine_acceptee(tete, origine_propre_)) return reponse_erreur(403);
+  return std::nullopt;
+}
+
+Reponse Handler::do_GET() { return executer(bh::verb::get); }
+
+Reponse Handler::do_POST(std::string_view corps) {
+  requete_.corps = Document::parse(corps.empty() ? std::string_view("{}") : corps);
+  return executer(bh::verb::post);
+}
+
+Reponse Handler::do_OPTIONS() {
+  Reponse r;
+  r.statut = 204;
+  r.entetes = {{"Access-Control-Allow-Origin", "*"},
+               {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
+               {"Access-Control-Allow-Headers", "Content-Type"},
+               {"Access-Control-Allow-Private-Network", "true"},
+               {"Content-Length", "0"}};
+  return r;
+}
+
+Reponse Handler::executer(bh::verb methode) {
+  for (const Route& route : table_des_routes()) {
+    if (route.methode == methode && route.chemin == requete_.chemin) return route.action(*this);
+  }
+  return reponse_erreur(404);
+}
+
+Reponse Handler::_json(const Document& data, unsigned code) const {
+  Reponse r;
+  r.statut = code;
+  r.corps = data.dump(-1, ' ', false, Document::error_handler_t::replace);
+  r.entetes = {{"Content-Type", "application/json; charset=utf-8"},
+               {"Content-Length", std::to_string(r.corps.size())},
+               {"Cache-Control", "no-store"}};
+  if (est_route_compagnon(requete_.chemin)) {
+    r.entetes.emplace_back("Access-Control-Allow-Origin", "*");
+    r.entetes.emplace_back("Access-Control-Allow-Private-Network", "true");
+  }
+  return r;
+}
+
+Reponse Handler::_html(std::string_view texte) const {
+  static constexpr std::string_view MARQUEUR = "__VERSION__";
+  Reponse r;
+  r.corps.reserve(texte.size());
+  for (std::size_t pos = 0;;) {
+    const auto trouve = texte.find(MARQUEUR, pos);
+    r.corps.append(texte.substr(pos, trouve - pos));
+    if (trouve == std::string_view::npos) break;
+    r.corps.append(VERSION);
+    pos = trouve + MARQUEUR.size();
+  }
+  r.entetes = {{"Content-Type", "text/html; charset=utf-8"},
+               {"Content-Length", std::to_string(r.corps.size())},
+               {"Cache-Control", "no-store, no-cache, must-revalidate"}};
+  return r;
+}
+
+}  // namespace ludavia::http

@@ -1,0 +1,40 @@
+#include "store/config.h"
+
+#include <system_error>
+
+#include "store/fichiers.h"
+
+namespace ludavia::store {
+
+Document config_integree() {
+  Document cfg;
+  cfg["serveur"] = {{"url", ""}, {"api_key", ""}};
+  cfg["options"] = Document::object();
+  return cfg;
+}
+
+Document charger_config(const Dossiers& dossiers) {
+  for (const auto& chemin : {dossiers.config(), dossiers.exemple()}) {
+    std::error_code ec;
+    if (std::filesystem::exists(chemin, ec)) return Document::parse(lire_fichier(chemin));
+  }
+  return config_integree();
+}
+
+void enregistrer_config(const Dossiers& dossiers, const Document& cfg) {
+  remplacer_fichier(dossiers.config(),
+                    cfg.dump(2, ' ', false, Document::error_handler_t::replace));
+}
+
+void amorcer_config(const Dossiers& dossiers) {
+  std::error_code ec;
+  if (std::filesystem::exists(dossiers.config(), ec) || ec) return;
+  if (!std::filesystem::exists(dossiers.exemple(), ec)) return;
+  try {
+    remplacer_fichier(dossiers.config(), lire_fichier(dossiers.exemple()));
+  } catch (const std::exception&) {
+    // The readers fall back to the example itself until the first save.
+  }
+}
+
+}  // namespace ludavia::store

@@ -1,0 +1,32 @@
+#include "store/dossiers.h"
+
+#include <system_error>
+
+namespace ludavia::store {
+
+namespace {
+
+std::filesystem::path racine_donnees(const LireEnv& env, const std::filesystem::path& maison) {
+  for (const char* nom : {"LOCALAPPDATA", "APPDATA"}) {
+    if (auto valeur = env(nom); valeur && !valeur->empty()) return *valeur;
+  }
+  return maison;
+}
+
+}  // namespace
+
+Dossiers choisir_dossiers(TypeBuild type, const std::filesystem::path& programme,
+                          const LireEnv& env, const std::filesystem::path& maison) {
+  Dossiers d{programme, programme};
+  if (type == TypeBuild::developpement) return d;
+
+  d.donnees = racine_donnees(env, maison) / "Ludavia";
+  // An existing folder is fine; a plain file in the way, or a folder we may not create in,
+  // sends the data back to the program folder.
+  std::error_code ec;
+  std::filesystem::create_directories(d.donnees, ec);
+  if (ec || !std::filesystem::is_directory(d.donnees, ec)) d.donnees = programme;
+  return d;
+}
+
+}  // namespace ludavia::store

@@ -1,0 +1,106 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "client_http.h"
+#include "programme.h"
+#include "store/config.h"
+
+namespace ludavia::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path EXE = LUDAVIA_EXE_PAQUET;
+
+std::string exemple_livre() { return lire(EXE.parent_path() / "config.example.json"); }
+
+// What the default browser was asked to open. Once it was, Ctrl+C ends the program quietly.
+std::string attendre_navigateur(const Programme& p) {
+  for (int i = 0; i < 200 && !std::filesystem::exists(p.trace_navigateur); ++i)
+    std::this_thread::sleep_for(50ms);
+  return lire(p.trace_navigateur);
+}
+
+// Without a display, the program opens its address in the default browser, serves there, and
+// ends quietly on Ctrl+C, freeing the port. At first start it seeds config.json from the
+// example shipped beside it.
+TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
+  ASSERT_TRUE(port_libre(PORT_PROGRAMME));
+  Programme p;
+  auto proc = p.lancer(EXE);
+  ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(p.erreurs);
+
+  EXPECT_EQ(attendre_navigateur(p), "http://127.0.0.1:8765\n");
+
+  EXPECT_EQ(lire(p.donnees / "config.json"), exemple_livre());
+  const auto cfg = envoyer(PORT_PROGRAMME, "GET", "/api/config");
+  EXPECT_EQ(store::Document::parse(cfg.corps), store::Document::parse(exemple_livre()));
+  EXPECT_NE(envoyer(PORT_PROGRAMME, "GET", "/").corps.find("v1.0.0"), std::string::npos);
+
+  proc->signal(SIGINT);
+  EXPECT_EQ(proc->attendre(5s), 0);
+  EXPECT_TRUE(port_libre(PORT_PROGRAMME));
+  EXPECT_EQ(lire(p.erreurs), "") << "nothing of its own on the console";
+}
+
+TEST(Demarrage, SansFichierNiExempleLeDocumentIntegreEtRienNEstEcrit) {
+  Programme p;
+  // The program alone in a folder, with no example beside it.
+  const auto seul = p.tmp / "programme" / "ludavia";
+  std::filesystem::create_directories(seul.parent_path());
+  std::filesystem::copy_file(EXE, seul);
+  auto proc = p.lancer(seul);
+  ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(p.erreurs);
+  EXPECT_EQ(envoyer(PORT_PROGRAMME, "GET", "/api/config").corps,
+            R"({"serveur":{"url":"","api_key":""},"options":{}})");
+  EXPECT_FALSE(std::filesystem::exists(p.donnees / "config.json"));
+  EXPECT_NE(attendre_navigateur(p), "");
+  proc->signal(SIGINT);
+  EXPECT_EQ(proc->attendre(5s), 0);
+}
+
+TEST(Demarrage, UneConfigExistanteNEstJamaisTouchee) {
+  Programme p;
+  std::filesystem::create_directories(p.donnees);
+  const std::string mienne = R"({"serveur":{"url":"https://a.fr"},"options":{"taille_lot":2}})";
+  ecrire(p.donnees / "config.json", mienne);
+  auto proc = p.lancer(EXE);
+  ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(p.erreurs);
+  EXPECT_EQ(envoyer(PORT_PROGRAMME, "GET", "/api/config").corps, mienne);
+  EXPECT_NE(attendre_navigateur(p), "");
+  proc->signal(SIGINT);
+  EXPECT_EQ(proc->attendre(5s), 0);
+  EXPECT_EQ(lire(p.donnees / "config.json"), mienne);
+}
+
+TEST(Demarrage, PortOccupeUneLigneEnFrancaisEtSortieEnErreur) {
+  const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int oui = 1;  // connections of earlier tests may linger in TIME_WAIT
+  ::setsockopt(occupant, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(PORT_PROGRAMME);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(occupant, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(occupant, 1), 0);
+
+  Programme p;
+  auto proc = p.lancer(EXE);
+  const auto statut = proc->attendre(20s);
+  ::close(occupant);
+  ASSERT_TRUE(statut.has_value()) << "the program must stop";
+  EXPECT_NE(*statut, 0);
+  const std::string erreurs = lire(p.erreurs);
+  EXPECT_EQ(std::count(erreurs.begin(), erreurs.end(), '\n'), 1) << erreurs;
+  EXPECT_NE(erreurs.find("Ludavia ne peut pas démarrer"), std::string::npos) << erreurs;
+  EXPECT_NE(erreurs.find("8765"), std::string::npos) << erreurs;
+  EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur)) << "no window, no browser";
+}
+
+}  // namespace
+}  // namespace ludavia::test

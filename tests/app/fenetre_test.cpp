@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "client_http.h"
+#include "programme.h"
+
+// Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace ludavia::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A private X server for the test, on a display number it picks itself.
+class EcranVirtuel {
+ public:
+  EcranVirtuel() {
+    int tube[2];
+    if (pipe(tube) != 0) return;
+    xvfb_ = std::make_unique<Processus>(
+        "/usr/bin/Xvfb", std::map<std::string, std::optional<std::string>>{}, tmp_ / "xvfb.txt",
+        std::vector<std::string>{"-displayfd", std::to_string(tube[1]), "-screen", "0",
+                                 "1600x1000x24", "-nolisten", "tcp"});
+    close(tube[1]);
+    std::string numero;
+    pollfd p{tube[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 15000) > 0 && read(tube[0], &c, 1) == 1 && c != '\n') numero += c;
+    close(tube[0]);
+    if (!numero.empty()) nom_ = ":" + numero;
+  }
+  const std::string& nom() const { return nom_; }
+
+ private:
+  DossierTemporaire tmp_;
+  std::unique_ptr<Processus> xvfb_;
+  std::string nom_;
+};
+
+Window chercher_fenetre(Display* d, const char* titre) {
+  Window racine, parent, *enfants = nullptr;
+  unsigned n = 0;
+  Window trouvee = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &racine, &parent, &enfants, &n)) {
+    for (unsigned i = 0; i < n && !trouvee; ++i) {
+      char* nom = nullptr;
+      if (XFetchName(d, enfants[i], &nom) && nom) {
+        if (std::string(nom) == titre) trouvee = enfants[i];
+        XFree(nom);
+      }
+    }
+    if (enfants) XFree(enfants);
+  }
+  return trouvee;
+}
+
+struct Capture {
+  int largeur = 0, hauteur = 0;
+  std::vector<unsigned long> pixels;
+};
+
+Capture capturer(Display* d, Window w, int largeur, int hauteur) {
+  Capture c;
+  XImage* img = XGetImage(d, w, 0, 0, largeur, hauteur, AllPlanes, ZPixmap);
+  if (!img) return c;
+  c.largeur = largeur;
+  c.hauteur = hauteur;
+  for (int y = 0; y < hauteur; ++y)
+    for (int x = 0; x < largeur; ++x) c.pixels.push_back(XGetPixel(img, x, y) & 0xffffff);
+  XDestroyImage(img);
+  return c;
+}
+
+void enregistrer_ppm(const Capture& c, const std::filesystem::path& fichier) {
+  std::ofstream f(fichier, std::ios::binary);
+  f << "P6\n" << c.largeur << " " << c.hauteur << "\n255\n";
+  for (auto p : c.pixels) f.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+}
+
+int ignorer_erreurs_x(Display*, XErrorEvent*) { return 0; }
+
+// As a user sees it: a window titled "Ludavia", 1220 × 840, no smaller than 900 × 640, showing
+// the main page; closing it ends the program and frees the port.
+TEST(Fenetre, AfficheLaPagePrincipaleEtSeFermeProprement) {
+  EcranVirtuel ecran;
+  ASSERT_FALSE(ecran.nom().empty()) << "Xvfb did not start";
+  XSetErrorHandler(ignorer_erreurs_x);
+  Display* d = XOpenDisplay(ecran.nom().c_str());
+  ASSERT_NE(d, nullptr);
+
+  Programme p;
+  auto proc = p.lancer(LUDAVIA_EXE_PAQUET, ecran.nom());
+  Window w = 0;
+  for (int i = 0; i < 600 && !w; ++i) {
+    std::this_thread::sleep_for(50ms);
+    w = chercher_fenetre(d, "Ludavia");
+  }
+  ASSERT_NE(w, 0u) << lire(p.erreurs);
+
+  XWindowAttributes attributs{};
+  for (int i = 0; i < 100; ++i) {
+    XGetWindowAttributes(d, w, &attributs);
+    if (attributs.map_state == IsViewable) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(attributs.width, 1220);
+  EXPECT_EQ(attributs.height, 840);
+  XSizeHints indices{};
+  long fournis = 0;
+  ASSERT_TRUE(XGetWMNormalHints(d, w, &indices, &fournis));
+  EXPECT_TRUE(indices.flags & PMinSize);
+  EXPECT_EQ(indices.min_width, 900);
+  EXPECT_EQ(indices.min_height, 640);
+
+  // The page is drawn once its blue "L" square shows among many other colours (text).
+  constexpr unsigned long BLEU_LOGO = 0x2563eb;
+  Capture capture;
+  bool dessinee = false;
+  for (int i = 0; i < 300 && !dessinee; ++i) {
+    std::this_thread::sleep_for(100ms);
+    capture = capturer(d, w, attributs.width, attributs.height);
+    std::set<unsigned long> couleurs(capture.pixels.begin(), capture.pixels.end());
+    dessinee = couleurs.size() > 20 && couleurs.contains(BLEU_LOGO);
+  }
+  enregistrer_ppm(capture, std::filesystem::current_path() / "capture_fenetre.ppm");
+  EXPECT_TRUE(dessinee) << "the main page was not drawn; see capture_fenetre.ppm";
+
+  // Close the window as a window manager does when the user clicks its close button.
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = w;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &ev);
+  XFlush(d);
+
+  EXPECT_EQ(proc->attendre(20s), 0) << lire(p.erreurs);
+  EXPECT_TRUE(port_libre(PORT_PROGRAMME));
+  EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur)) << "the window opened no browser";
+  XCloseDisplay(d);
+}
+
+}  // namespace
+}  // namespace ludavia::test

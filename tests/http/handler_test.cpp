@@ -1,0 +1,51 @@
+#include "http/handler.h"
+
+#include <gtest/gtest.h>
+
+namespace ludavia::http {
+namespace {
+
+Reponse json_pour(std::string_view cible) {
+  static const Contexte contexte;
+  Tete tete;
+  tete.method(boost::beast::http::verb::get);
+  tete.target(cible);
+  Handler h(contexte, "http://127.0.0.1:8765");
+  EXPECT_FALSE(h.examiner(tete).has_value());
+  return h._json({{"ok", true}, {"texte", "é🎁"}}, 500);
+}
+
+TEST(Handler, SeulesLesRoutesCompagnonPortentLesEntetesCors) {
+  using Entetes = std::vector<std::pair<std::string, std::string>>;
+  const Entetes base = {{"Content-Type", "application/json; charset=utf-8"},
+                        {"Content-Length", "28"},
+                        {"Cache-Control", "no-store"}};
+  Entetes compagnon = base;
+  compagnon.emplace_back("Access-Control-Allow-Origin", "*");
+  compagnon.emplace_back("Access-Control-Allow-Private-Network", "true");
+
+  for (const char* cible : {"/api/est-concours?url=x", "/api/reponses", "/api/assistant-autorise",
+                            "/api/statut"}) {
+    SCOPED_TRACE(cible);
+    const auto r = json_pour(cible);
+    EXPECT_EQ(r.statut, 500u);
+    EXPECT_EQ(r.entetes, compagnon);
+    EXPECT_EQ(r.corps, "{\"ok\":true,\"texte\":\"é🎁\"}");
+  }
+  for (const char* cible : {"/api/config", "/api/statut/", "/api/STATUT", "/api/ouvrir"}) {
+    SCOPED_TRACE(cible);
+    EXPECT_EQ(json_pour(cible).entetes, base);
+  }
+}
+
+TEST(Handler, PageRemplaceChaqueMarqueurDeVersion) {
+  const Contexte contexte;
+  Handler h(contexte, "http://127.0.0.1:8765");
+  const auto r = h._html("<p>v__VERSION__</p>__VERSION____VERSION_");
+  EXPECT_EQ(r.corps, "<p>v1.0.0</p>1.0.0__VERSION_");
+  EXPECT_EQ(r.statut, 200u);
+  EXPECT_EQ(r.entetes[1], std::make_pair(std::string("Content-Length"), std::string("28")));
+}
+
+}  // namespace
+}  // namespace ludavia::http

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ludavia::test {
+
+// The program under test, started as a real process with an environment of the test's choosing.
+class Processus {
+ public:
+  // `env`: variables to set (an empty optional removes the variable). Standard error goes to
+  // `journal_erreurs`.
+  Processus(const std::filesystem::path& exe,
+            const std::map<std::string, std::optional<std::string>>& env,
+            const std::filesystem::path& journal_erreurs,
+            const std::vector<std::string>& arguments = {});
+  ~Processus();
+  Processus(const Processus&) = delete;
+  Processus& operator=(const Processus&) = delete;
+
+  void signal(int numero) const;
+  // The exit status once the process has ended (128 + signal when killed by one), or an empty
+  // optional when it is still running after `delai`.
+  std::optional<int> attendre(std::chrono::milliseconds delai);
+
+ private:
+  pid_t pid_ = -1;
+  bool fini_ = false;
+};
+
+}  // namespace ludavia::test
