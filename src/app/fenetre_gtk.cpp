@@ -1,34 +1,36 @@
+// The window on Linux: GTK 3 and WebKit2GTK, built as a module of its own that the program
+// loads only when it shows its window. The server never carries the GTK stack, and a machine
+// without WebKit still runs the program, in the default browser.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "app/fenetre.h"
-
-namespace ludavia::app {
-
-bool afficher_fenetre(const ParametresFenetre& p) {
+extern "C" __attribute__((visibility("default"))) int ludavia_afficher_fenetre(
+    const char* titre, const char* adresse, int largeur, int hauteur, int largeur_min,
+    int hauteur_min) {
+  // Names the program for the window system and for the web view's stored data.
+  g_set_prgname("ludavia");
+  g_set_application_name(titre);
   // Without a display GTK cannot start: the caller falls back to the default browser.
-  if (!gtk_init_check(nullptr, nullptr)) return false;
+  if (!gtk_init_check(nullptr, nullptr)) return 0;
 
   GtkWidget* fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!fenetre) return false;
-  gtk_window_set_title(GTK_WINDOW(fenetre), p.titre.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(fenetre), p.largeur, p.hauteur);
+  if (!fenetre) return 0;
+  gtk_window_set_title(GTK_WINDOW(fenetre), titre);
+  gtk_window_set_default_size(GTK_WINDOW(fenetre), largeur, hauteur);
   GdkGeometry limites{};
-  limites.min_width = p.largeur_min;
-  limites.min_height = p.hauteur_min;
+  limites.min_width = largeur_min;
+  limites.min_height = hauteur_min;
   gtk_window_set_geometry_hints(GTK_WINDOW(fenetre), nullptr, &limites, GDK_HINT_MIN_SIZE);
 
   GtkWidget* vue = webkit_web_view_new();
   if (!vue) {
     gtk_widget_destroy(fenetre);
-    return false;
+    return 0;
   }
   gtk_container_add(GTK_CONTAINER(fenetre), vue);
   g_signal_connect(fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vue), p.adresse.c_str());
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vue), adresse);
   gtk_widget_show_all(fenetre);
   gtk_main();
-  return true;
+  return 1;
 }
-
-}  // namespace ludavia::app

@@ -15,7 +15,9 @@
 
 namespace ludavia::app {
 
-std::string adresse_locale(std::uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); }
+std::string adresse_locale(std::uint16_t port) {
+  return "http://127.0.0.1:" + std::to_string(port);
+}
 
 namespace {
 

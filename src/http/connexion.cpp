@@ -31,7 +31,8 @@ beast::error_code attendre(asio::io_context& io, Operation&& operation) {
 // A head that is not HTTP gets an error answer; a head cut short, too slow, or carrying an
 // unreadable or oversized Content-Length is simply dropped.
 std::optional<unsigned> statut_erreur_tete(const beast::error_code& ec) {
-  const bool erreur_http = ec.category() == bh::make_error_code(bh::error::end_of_stream).category();
+  const bool erreur_http =
+      ec.category() == bh::make_error_code(bh::error::end_of_stream).category();
   if (!erreur_http || ec == bh::error::end_of_stream || ec == bh::error::partial_message ||
       ec == bh::error::bad_content_length || ec == bh::error::body_limit)
     return std::nullopt;
@@ -40,9 +41,8 @@ std::optional<unsigned> statut_erreur_tete(const beast::error_code& ec) {
 
 }  // namespace
 
-void servir_connexion(asio::io_context& io, asio::ip::tcp::socket socket,
-                      const Contexte& contexte, const std::string& origine_propre,
-                      const Limites& limites) {
+void servir_connexion(asio::io_context& io, asio::ip::tcp::socket socket, const Contexte& contexte,
+                      const std::string& origine_propre, const Limites& limites) {
   beast::tcp_stream flux(std::move(socket));
   beast::flat_buffer tampon;
   bh::request_parser<bh::string_body> lecteur;

@@ -14,9 +14,8 @@ namespace bh = boost::beast::http;
 namespace {
 
 bool egal_sans_casse(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
+  return std::ranges::equal(
+      a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 Requete decouper_cible(std::string_view cible) {

@@ -6,7 +6,8 @@
 namespace ludavia::http {
 
 std::string raison(unsigned statut) {
-  return std::string(boost::beast::http::obsolete_reason(boost::beast::http::int_to_status(statut)));
+  return std::string(
+      boost::beast::http::obsolete_reason(boost::beast::http::int_to_status(statut)));
 }
 
 Reponse reponse_erreur(unsigned statut) {

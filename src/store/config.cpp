@@ -22,8 +22,7 @@ Document charger_config(const Dossiers& dossiers) {
 }
 
 void enregistrer_config(const Dossiers& dossiers, const Document& cfg) {
-  remplacer_fichier(dossiers.config(),
-                    cfg.dump(2, ' ', false, Document::error_handler_t::replace));
+  remplacer_fichier(dossiers.config(), cfg.dump(2, ' ', false, Document::error_handler_t::replace));
 }
 
 void amorcer_config(const Dossiers& dossiers) {

@@ -48,18 +48,19 @@ TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   EXPECT_EQ(lire(p.erreurs), "") << "nothing of its own on the console";
 }
 
-TEST(Demarrage, SansFichierNiExempleLeDocumentIntegreEtRienNEstEcrit) {
+// The executable alone in its folder: no example to seed from, and no window module, so even
+// with a display it falls back to the default browser.
+TEST(Demarrage, SeulDansSonDossierDocumentIntegreEtNavigateurParDefaut) {
   Programme p;
-  // The program alone in a folder, with no example beside it.
   const auto seul = p.tmp / "programme" / "ludavia";
   std::filesystem::create_directories(seul.parent_path());
   std::filesystem::copy_file(EXE, seul);
-  auto proc = p.lancer(seul);
+  auto proc = p.lancer(seul, ":0");
   ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(p.erreurs);
   EXPECT_EQ(envoyer(PORT_PROGRAMME, "GET", "/api/config").corps,
             R"({"serveur":{"url":"","api_key":""},"options":{}})");
   EXPECT_FALSE(std::filesystem::exists(p.donnees / "config.json"));
-  EXPECT_NE(attendre_navigateur(p), "");
+  EXPECT_EQ(attendre_navigateur(p), "http://127.0.0.1:8765\n");
   proc->signal(SIGINT);
   EXPECT_EQ(proc->attendre(5s), 0);
 }

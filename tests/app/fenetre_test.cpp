@@ -50,6 +50,9 @@ Window chercher_fenetre(Display* d, const char* titre) {
   Window trouvee = 0;
   if (XQueryTree(d, DefaultRootWindow(d), &racine, &parent, &enfants, &n)) {
     for (unsigned i = 0; i < n && !trouvee; ++i) {
+      // Only a shown window counts: GTK also keeps hidden helper windows of its own.
+      XWindowAttributes a{};
+      if (!XGetWindowAttributes(d, enfants[i], &a) || a.map_state != IsViewable) continue;
       char* nom = nullptr;
       if (XFetchName(d, enfants[i], &nom) && nom) {
         if (std::string(nom) == titre) trouvee = enfants[i];
@@ -105,11 +108,7 @@ TEST(Fenetre, AfficheLaPagePrincipaleEtSeFermeProprement) {
   ASSERT_NE(w, 0u) << lire(p.erreurs);
 
   XWindowAttributes attributs{};
-  for (int i = 0; i < 100; ++i) {
-    XGetWindowAttributes(d, w, &attributs);
-    if (attributs.map_state == IsViewable) break;
-    std::this_thread::sleep_for(50ms);
-  }
+  XGetWindowAttributes(d, w, &attributs);
   EXPECT_EQ(attributs.width, 1220);
   EXPECT_EQ(attributs.height, 840);
   XSizeHints indices{};

@@ -24,8 +24,8 @@ TEST(Handler, SeulesLesRoutesCompagnonPortentLesEntetesCors) {
   compagnon.emplace_back("Access-Control-Allow-Origin", "*");
   compagnon.emplace_back("Access-Control-Allow-Private-Network", "true");
 
-  for (const char* cible : {"/api/est-concours?url=x", "/api/reponses", "/api/assistant-autorise",
-                            "/api/statut"}) {
+  for (const char* cible :
+       {"/api/est-concours?url=x", "/api/reponses", "/api/assistant-autorise", "/api/statut"}) {
     SCOPED_TRACE(cible);
     const auto r = json_pour(cible);
     EXPECT_EQ(r.statut, 500u);

@@ -152,8 +152,9 @@ TEST_F(ServeurHttp, RegleOrigine) {
     std::filesystem::remove(dossiers.config());
     Entetes entetes;
     if (c.origine) entetes.emplace_back("Origin", *c.origine);
-    const auto r = envoyer(port, c.methode, c.cible, entetes,
-                           std::string_view(c.methode) == "POST" ? std::optional(corps) : std::nullopt);
+    const auto r =
+        envoyer(port, c.methode, c.cible, entetes,
+                std::string_view(c.methode) == "POST" ? std::optional(corps) : std::nullopt);
     EXPECT_EQ(r.statut, c.statut);
     if (c.statut == 403) {
       EXPECT_FALSE(std::filesystem::exists(dossiers.config())) << "a refused save writes nothing";
@@ -258,8 +259,9 @@ TEST_F(ServeurHttp, RequeteIllisibleFermeeSansReponsePuisServeurContinue) {
 }
 
 TEST_F(ServeurHttp, CeQuiNEstPasHttpRecoit400) {
-  for (const char* octets : {"BONJOUR\r\n\r\n", "GET\r\n\r\n", "GET / HTTP/1.1\r\nsans deux points\r\n\r\n",
-                             "GET / FTP/1.0\r\n\r\n"}) {
+  for (const char* octets :
+       {"BONJOUR\r\n\r\n", "GET\r\n\r\n", "GET / HTTP/1.1\r\nsans deux points\r\n\r\n",
+        "GET / FTP/1.0\r\n\r\n"}) {
     SCOPED_TRACE(octets);
     const auto r = brut(octets);
     EXPECT_EQ(r.statut, 400u);
@@ -291,8 +293,8 @@ class ServeurHttpPressé : public Serveur_ {
 
 TEST_F(ServeurHttpPressé, ClientLentOuTropGrosFermeSansBloquerLesAutres) {
   const std::string lents[] = {
-      "",                                                      // nothing at all
-      "GET / HTTP/1.1\r\nHost: 127",                           // head never finished
+      "",                                                          // nothing at all
+      "GET / HTTP/1.1\r\nHost: 127",                               // head never finished
       "POST /api/config HTTP/1.1\r\nContent-Length: 10\r\n\r\n{",  // body never finished
   };
   for (const auto& octets : lents) {
@@ -306,8 +308,10 @@ TEST_F(ServeurHttpPressé, ClientLentOuTropGrosFermeSansBloquerLesAutres) {
     EXPECT_EQ(recu, "");
     EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
   }
-  EXPECT_FALSE(test::analyser(test::echanger(port, "POST /api/config HTTP/1.0\r\nContent-Length: 1025\r\n\r\n"))
-                   .recue);
+  EXPECT_FALSE(
+      test::analyser(
+          test::echanger(port, "POST /api/config HTTP/1.0\r\nContent-Length: 1025\r\n\r\n"))
+          .recue);
   EXPECT_EQ(envoyer(port, "POST", "/api/config", {}, std::string(1000, ' ') + "{}").statut, 200u);
 }
 

@@ -25,8 +25,7 @@ class Config : public ::testing::Test {
 };
 
 TEST_F(Config, LectureSuitLaChaineFichierExempleDocumentIntegre) {
-  EXPECT_EQ(charger_config(dossiers).dump(),
-            R"({"serveur":{"url":"","api_key":""},"options":{}})");
+  EXPECT_EQ(charger_config(dossiers).dump(), R"({"serveur":{"url":"","api_key":""},"options":{}})");
 
   ecrire(dossiers.exemple(), R"({"serveur":{"url":"https://exemple.fr"},"options":{"b":1,"a":2}})");
   EXPECT_EQ(charger_config(dossiers).dump(),
@@ -96,7 +95,8 @@ TEST_F(Config, AmorcageCopieLExempleUneSeuleFois) {
 // A reader running beside a writer only ever sees whole documents.
 TEST_F(Config, UnLecteurNeVoitJamaisUnFichierAMoitieEcrit) {
   Document grand = config_integree();
-  for (int i = 0; i < 2000; ++i) grand["options"]["cle_" + std::to_string(i)] = std::string(50, 'x');
+  for (int i = 0; i < 2000; ++i)
+    grand["options"]["cle_" + std::to_string(i)] = std::string(50, 'x');
   enregistrer_config(dossiers, grand);
   std::atomic<bool> fini{false};
   std::atomic<int> echecs{0}, lectures{0};

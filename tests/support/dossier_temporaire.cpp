@@ -1,11 +1,11 @@
 #include "dossier_temporaire.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
-
-#include <stdlib.h>
 
 namespace ludavia::test {
 

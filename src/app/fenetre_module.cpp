@@ -1,0 +1,28 @@
+#include <dlfcn.h>
+
+#include "app/fenetre.h"
+#include "store/chemins_systeme.h"
+
+namespace ludavia::app {
+
+namespace {
+
+constexpr const char* MODULE = "libludavia_fenetre.so";
+
+using Afficher = int (*)(const char*, const char*, int, int, int, int);
+
+}  // namespace
+
+bool afficher_fenetre(const ParametresFenetre& p) {
+  // The module sits beside the executable; without it (or without the libraries it needs)
+  // there is no window to show.
+  const auto chemin = store::dossier_executable() / MODULE;
+  void* module = dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) return false;
+  auto afficher = reinterpret_cast<Afficher>(dlsym(module, "ludavia_afficher_fenetre"));
+  // The module is never unloaded: GTK keeps state and exit handlers of its own once loaded.
+  return afficher && afficher(p.titre.c_str(), p.adresse.c_str(), p.largeur, p.hauteur,
+                              p.largeur_min, p.hauteur_min) != 0;
+}
+
+}  // namespace ludavia::app
