@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 // The program's own window: a native web view around the local address.
@@ -12,6 +13,8 @@ struct ParametresFenetre {
   int hauteur = 840;
   int largeur_min = 900;
   int hauteur_min = 640;
+  // Where a web view that needs a folder of its own (WebView2) keeps its data.
+  std::filesystem::path dossier_web;
 };
 
 // Shows the window and runs its event loop until the user closes it; true then. False, at

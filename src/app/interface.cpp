@@ -57,7 +57,8 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   serveur->demarrer();
 
   const std::string adresse = adresse_locale(PORT);
-  if (!app::afficher_fenetre({.adresse = adresse})) {
+  if (!afficher_fenetre(
+          {.adresse = adresse, .dossier_web = contexte->dossiers.donnees / "webview"})) {
     // Caught before the browser opens, so that Ctrl+C pressed as soon as it shows ends quietly.
     _console::intercepter_interruption();
     browser::ouvrir_navigateur_defaut(adresse);

@@ -1,6 +1,7 @@
 #include "http/reponse.h"
 
 #include <boost/beast/http/status.hpp>
+#include <cstdio>
 #include <ctime>
 
 namespace ludavia::http {
