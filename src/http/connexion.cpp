@@ -47,6 +47,8 @@ void servir_connexion(asio::io_context& io, asio::ip::tcp::socket socket, const 
   beast::flat_buffer tampon;
   bh::request_parser<bh::string_body> lecteur;
   lecteur.body_limit(limites.corps_max);
+  // Browsers send every cookie set for 127.0.0.1, whatever the port, so heads can be large.
+  lecteur.header_limit(64 * 1024);
 
   auto envoyer = [&](const Reponse& reponse) {
     const std::string octets = serialiser(reponse, std::chrono::system_clock::now());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <stdexcept>
 
 #include "http/routes.h"
 #include "ludavia/version.h"
@@ -98,7 +99,14 @@ std::optional<Reponse> Handler::examiner(const Tete& tete) {
 Reponse Handler::do_GET() { return executer(bh::verb::get); }
 
 Reponse Handler::do_POST(std::string_view corps) {
-  requete_.corps = Document::parse(corps.empty() ? std::string_view("{}") : corps);
+  // Our documents are a few levels deep. A body nested deeper counts as unreadable: writing it
+  // back out would recurse once per level and could exhaust the thread's stack.
+  constexpr int PROFONDEUR_MAX = 64;
+  auto limiter = [](int profondeur, Document::parse_event_t, Document&) {
+    if (profondeur > PROFONDEUR_MAX) throw std::invalid_argument("JSON trop imbriqué");
+    return true;
+  };
+  requete_.corps = Document::parse(corps.empty() ? std::string_view("{}") : corps, limiter);
   return executer(bh::verb::post);
 }
 

@@ -34,43 +34,54 @@ void Serveur::demarrer() {
 }
 
 void Serveur::arreter() {
-  if (arret_.exchange(true)) {
-    if (fil_.joinable()) fil_.join();
-    return;
+  if (!arret_.exchange(true)) {
+    // Shutting the listening socket down (2: both directions) wakes the thread blocked in
+    // accept() on Linux and stops the listening at once, even where a child process inherited
+    // the socket. Elsewhere one connection of our own wakes it.
+    ::shutdown(accepteur_.native_handle(), 2);
+    asio::io_context io;
+    tcp::socket reveil(io);
+    boost::system::error_code ignore;
+    reveil.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port_), ignore);
   }
-  // A thread blocked in accept() wakes up when its listening socket is shut down.
-  boost::system::error_code ignore;
-  ::shutdown(accepteur_.native_handle(),
-#ifdef _WIN32
-             SD_BOTH
-#else
-             SHUT_RDWR
-#endif
-  );
   if (fil_.joinable()) fil_.join();
+  boost::system::error_code ignore;
   accepteur_.close(ignore);
 }
+
+namespace {
+
+// An accepted connection with the I/O context it is served on. The socket is declared last so
+// that it goes before its context.
+struct Connexion {
+  std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>(1);
+  tcp::socket socket{*io};
+};
+
+}  // namespace
 
 void Serveur::boucle() {
   const std::string origine = "http://127.0.0.1:" + std::to_string(port_);
   while (!arret_) {
-    auto io = std::make_unique<asio::io_context>(1);
-    boost::system::error_code ec;
-    tcp::socket socket = accepteur_.accept(*io, ec);
-    if (arret_) break;
-    if (ec) {
-      // Out of descriptors, or a connection reset before it was taken: try again shortly.
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
-    }
     try {
-      // The thread holds the context's share, so what the request reads outlives the server.
-      std::thread([contexte = contexte_, origine, limites = limites_, io = std::move(io),
-                   socket = std::move(socket)]() mutable {
-        servir_connexion(*io, std::move(socket), *contexte, origine, limites);
+      Connexion connexion;
+      boost::system::error_code ec;
+      accepteur_.accept(connexion.socket, ec);
+      if (arret_) break;
+      if (ec) throw boost::system::system_error(ec);
+      // The thread holds a share of the context, so what the request reads outlives the server.
+      std::thread([contexte = contexte_, origine, limites = limites_,
+                   connexion = std::move(connexion)]() mutable {
+        try {
+          servir_connexion(*connexion.io, std::move(connexion.socket), *contexte, origine, limites);
+        } catch (...) {
+          // Whatever happens to one connection ends that connection only.
+        }
       }).detach();
-    } catch (const std::system_error&) {
-      // No thread could be started: the connection is dropped, the next one may succeed.
+    } catch (const std::exception&) {
+      // Out of descriptors or threads, or a connection reset before it was taken: the
+      // connection is dropped and the loop tries again shortly.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
 }

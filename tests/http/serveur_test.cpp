@@ -103,6 +103,7 @@ TEST_F(ServeurHttp, ValeursExactesDesEntetes) {
   EXPECT_EQ(envoyer(port, "GET", "/api/config").entete("Cache-Control"), "no-store");
 
   const auto prevol = envoyer(port, "OPTIONS", "/api/statut");
+  ASSERT_EQ(prevol.entetes.size(), 6u);
   EXPECT_EQ(prevol.entetes[1].second, "*");
   EXPECT_EQ(prevol.entetes[2].second, "GET, POST, OPTIONS");
   EXPECT_EQ(prevol.entetes[3].second, "Content-Type");
@@ -216,7 +217,6 @@ TEST_F(ServeurHttp, ConfigAllerRetourEnUtf8) {
   const auto lu = envoyer(port, "GET", "/api/config");
   EXPECT_EQ(lu.corps, cfg);
   EXPECT_EQ(lu.entete("Content-Length"), std::to_string(cfg.size()));
-  EXPECT_GT(cfg.size(), std::string("Île-de-France🎁é").size() + 90) << "bytes, not characters";
 }
 
 TEST_F(ServeurHttp, PostSansCorpsVautObjetVide) {
@@ -238,6 +238,7 @@ TEST_F(ServeurHttp, ConfigQuiNEstPasUnObjetEstRefusee) {
 
 TEST_F(ServeurHttp, RequeteIllisibleFermeeSansReponsePuisServeurContinue) {
   const std::string tete = "POST /api/config HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const std::string IMBRIQUE = "{\"a\":" + std::string(200, '[') + std::string(200, ']') + "}";
   const std::string fermees[] = {
       tete + "Content-Length: 5\r\n\r\n{pas",
       "POST /nulle-part HTTP/1.1\r\nContent-Length: 8\r\n\r\nnon-json",
@@ -246,6 +247,7 @@ TEST_F(ServeurHttp, RequeteIllisibleFermeeSansReponsePuisServeurContinue) {
       tete + "Content-Length: -1\r\n\r\n{}",
       tete + "Content-Length: 20\r\n\r\n{}",  // the client gives up before the rest
       tete + "Content-Length: 16777217\r\n\r\n{}",
+      tete + "Content-Length: " + std::to_string(IMBRIQUE.size()) + "\r\n\r\n" + IMBRIQUE,
       "",
   };
   for (const auto& octets : fermees) {
@@ -267,8 +269,10 @@ TEST_F(ServeurHttp, CeQuiNEstPasHttpRecoit400) {
     EXPECT_EQ(r.statut, 400u);
     EXPECT_FALSE(r.entete("Access-Control-Allow-Origin"));
   }
-  const auto trop = brut("GET / HTTP/1.1\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n");
+  const auto trop = brut("GET / HTTP/1.1\r\nX-Long: " + std::string(70000, 'a') + "\r\n\r\n");
   EXPECT_EQ(trop.statut, 431u);
+  // Large cookie headers from other local programs still pass.
+  EXPECT_EQ(envoyer(port, "GET", "/", {{"Cookie", std::string(40000, 'c')}}).statut, 200u);
 }
 
 TEST_F(ServeurHttp, EchecDansUneRouteFermeSansReponse) {
