@@ -12,6 +12,7 @@
 #include "http/serveur.h"
 #include "store/chemins_systeme.h"
 #include "store/config.h"
+#include "store/local_store.h"
 
 namespace ludavia::app {
 
@@ -40,6 +41,13 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   auto contexte = std::make_shared<http::Contexte>();
   contexte->dossiers =
       store::choisir_dossiers(type, programme, store::variable_env, store::dossier_maison());
+  // The tracking database is ready before any request can reach it.
+  try {
+    contexte->store = std::make_shared<store::LocalStore>(contexte->dossiers.base());
+  } catch (const std::exception& e) {
+    std::cerr << "Ludavia ne peut pas démarrer : " << e.what() << ".\n";
+    return 1;
+  }
   store::amorcer_config(contexte->dossiers);
 
   std::unique_ptr<http::Serveur> serveur;

@@ -38,6 +38,7 @@ TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   EXPECT_EQ(attendre_navigateur(p), "http://127.0.0.1:8765\n");
 
   EXPECT_EQ(lire(p.donnees / "config.json"), exemple_livre());
+  EXPECT_TRUE(std::filesystem::is_regular_file(p.donnees / "suivi_local.db"));
   const auto cfg = envoyer(PORT_PROGRAMME, "GET", "/api/config");
   EXPECT_EQ(store::Document::parse(cfg.corps), store::Document::parse(exemple_livre()));
   EXPECT_NE(envoyer(PORT_PROGRAMME, "GET", "/").corps.find("v1.0.0"), std::string::npos);
@@ -101,6 +102,72 @@ TEST(Demarrage, PortOccupeUneLigneEnFrancaisEtSortieEnErreur) {
   EXPECT_NE(erreurs.find("Ludavia ne peut pas démarrer"), std::string::npos) << erreurs;
   EXPECT_NE(erreurs.find("8765"), std::string::npos) << erreurs;
   EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur)) << "no window, no browser";
+}
+
+// Where an installed program keeps its files, as the user's environment says. The program and
+// its example are copied to a folder of the test's, which is also where the data go when their
+// own folder cannot be made.
+TEST(Demarrage, DossierDeDonneesSelonLEnvironnement) {
+  struct Cas {
+    const char* nom;
+    std::optional<std::string> local;    // LOCALAPPDATA, relative to the temp folder
+    std::optional<std::string> roaming;  // APPDATA
+    bool local_bloque;                   // a plain file named Ludavia in LOCALAPPDATA
+    const char* attendu;                 // the data folder, relative to the temp folder
+  };
+  const Cas cas[] = {
+      {"LOCALAPPDATA vide, APPDATA", "", "roaming", false, "roaming/Ludavia"},
+      {"ni l'un ni l'autre", std::nullopt, std::nullopt, false, "maison/Ludavia"},
+      {"dossier impossible", "local", "roaming", true, "programme"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Programme p;
+    const auto dossier = p.tmp / "programme";
+    std::filesystem::create_directories(dossier);
+    std::filesystem::copy_file(EXE, dossier / "ludavia");
+    std::filesystem::copy_file(EXE.parent_path() / "config.example.json",
+                               dossier / "config.example.json");
+    if (c.local_bloque) {
+      std::filesystem::create_directories(p.tmp / "local");
+      ecrire(p.tmp / "local" / "Ludavia", "un fichier");
+    }
+    auto chemin = [&](const std::optional<std::string>& v) -> std::optional<std::string> {
+      if (!v) return std::nullopt;
+      return v->empty() ? "" : (p.tmp / *v).string();
+    };
+    auto proc = p.lancer(dossier / "ludavia", std::nullopt,
+                         {{"LOCALAPPDATA", chemin(c.local)},
+                          {"APPDATA", chemin(c.roaming)},
+                          {"HOME", (p.tmp / "maison").string()}});
+    ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(p.erreurs);
+    const auto donnees = p.tmp / c.attendu;
+    EXPECT_EQ(lire(donnees / "config.json"), exemple_livre());
+    EXPECT_TRUE(std::filesystem::is_regular_file(donnees / "suivi_local.db"));
+    EXPECT_EQ(envoyer(PORT_PROGRAMME, "GET", "/api/config").corps,
+              store::Document::parse(exemple_livre()).dump());
+    EXPECT_NE(attendre_navigateur(p), "");
+    proc->signal(SIGINT);
+    EXPECT_EQ(proc->attendre(5s), 0);
+  }
+}
+
+TEST(Demarrage, BaseDeSuiviIllisibleArreteAvantDeServir) {
+  Programme p;
+  std::filesystem::create_directories(p.donnees);
+  ecrire(p.donnees / "suivi_local.db", std::string(4096, 'x'));
+  auto proc = p.lancer(EXE);
+  const auto statut = proc->attendre(20s);
+  ASSERT_TRUE(statut.has_value()) << "the program must stop";
+  EXPECT_NE(*statut, 0);
+  const std::string erreurs = lire(p.erreurs);
+  EXPECT_EQ(std::count(erreurs.begin(), erreurs.end(), '\n'), 1) << erreurs;
+  EXPECT_TRUE(
+      erreurs.starts_with("Ludavia ne peut pas démarrer : impossible d'ouvrir ou de mettre à "
+                          "jour la base de suivi"))
+      << erreurs;
+  EXPECT_TRUE(port_libre(PORT_PROGRAMME)) << "no server was started";
+  EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur));
 }
 
 }  // namespace

@@ -22,23 +22,24 @@ struct Programme {
   std::filesystem::path erreurs = tmp / "stderr.txt";
 
   // `exe`: the program to run; `affichage`: the X display, none for no window.
-  std::unique_ptr<Processus> lancer(const std::filesystem::path& exe,
-                                    std::optional<std::string> affichage = std::nullopt) {
+  // `autres`: further environment variables, over the ones above.
+  std::unique_ptr<Processus> lancer(
+      const std::filesystem::path& exe, std::optional<std::string> affichage = std::nullopt,
+      const std::map<std::string, std::optional<std::string>>& autres = {}) {
     std::filesystem::create_directories(tmp / "local");
     const char* path = std::getenv("PATH");
-    return std::make_unique<Processus>(
-        exe,
-        std::map<std::string, std::optional<std::string>>{
-            {"LOCALAPPDATA", (tmp / "local").string()},
-            {"APPDATA", std::nullopt},
-            {"HOME", tmp.chemin().string()},
-            {"DISPLAY", affichage},
-            {"WAYLAND_DISPLAY", std::nullopt},
-            {"PATH", std::string(FAUX_NAVIGATEUR) + ":" + (path ? path : "/usr/bin:/bin")},
-            {"LUDAVIA_TRACE_NAVIGATEUR", trace_navigateur.string()},
-            {"ASAN_OPTIONS", "detect_leaks=0"},
-        },
-        erreurs);
+    std::map<std::string, std::optional<std::string>> env{
+        {"LOCALAPPDATA", (tmp / "local").string()},
+        {"APPDATA", std::nullopt},
+        {"HOME", tmp.chemin().string()},
+        {"DISPLAY", affichage},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"PATH", std::string(FAUX_NAVIGATEUR) + ":" + (path ? path : "/usr/bin:/bin")},
+        {"LUDAVIA_TRACE_NAVIGATEUR", trace_navigateur.string()},
+        {"ASAN_OPTIONS", "detect_leaks=0"},
+    };
+    for (const auto& [nom, valeur] : autres) env[nom] = valeur;
+    return std::make_unique<Processus>(exe, env, erreurs);
   }
 };
 
