@@ -10,6 +10,7 @@
 #include "app/fenetre.h"
 #include "browser/processus.h"
 #include "http/serveur.h"
+#include "server_client/api_client.h"
 #include "store/chemins_systeme.h"
 #include "store/config.h"
 #include "store/local_store.h"
@@ -37,6 +38,9 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   const auto programme = dossier_programme(type, dossier_sources);
   std::error_code ignore;
   std::filesystem::current_path(programme, ignore);
+
+  // The HTTP client is set up before any thread exists.
+  server_client::initialiser_api_client();
 
   auto contexte = std::make_shared<http::Contexte>();
   contexte->dossiers =
