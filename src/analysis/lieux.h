@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Prizes that can only be enjoyed in person (tickets, a prize to collect on site): the place they
+// name, and its region, so that the user is not offered a concert at the other end of the country.
+namespace ludavia::analysis {
+
+// Phrases that mean the winner has to be there, already normalised.
+inline constexpr std::array<std::string_view, 11> INDICES_SUR_PLACE = {
+    "sur place",     "a retirer",    "retrait uniquement", "presentiel",
+    "en presentiel", "billets pour", "places pour",        "finale",
+    "finales",       "festival",     "concert de"};
+
+struct RegionLieux {
+  std::string_view region;                  // as the regions page stores it in "mes_regions"
+  std::span<const std::string_view> lieux;  // lower case, accents kept
+};
+
+// The regions in the order they are tried, each with its places in the order they are tried.
+extern const std::array<RegionLieux, 22> VILLES_PAR_REGION;
+
+struct LieuDetecte {
+  std::string_view lieu;    // as stored in VILLES_PAR_REGION
+  std::string_view region;  // a key of VILLES_PAR_REGION
+};
+
+// The place named by a text that also says the prize requires presence; none otherwise. The first
+// place of the table that occurs wins, whatever its position in the text.
+std::optional<LieuDetecte> _lieu_detecte(std::string_view texte);
+
+// The same over a contest's title, prize, conditions and rules, joined by single spaces (a missing
+// or non-text field counts as empty).
+std::optional<LieuDetecte> _lieu_du_concours(const nlohmann::ordered_json& concours);
+
+// A place as shown to the user: each letter that follows no letter in title case, the others in
+// lower case ("saint-étienne" gives "Saint-Étienne").
+std::string titre_lieu(std::string_view lieu);
+
+// "Saint-Étienne (Auvergne-Rhône-Alpes)".
+std::string lieu_avec_region(std::string_view lieu, std::string_view region);
+
+}  // namespace ludavia::analysis
