@@ -1,0 +1,338 @@
+#include "analysis/valeur_lot.h"
+
+#include <gtest/gtest.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/unicode.h"
+
+namespace ludavia::analysis {
+namespace {
+
+std::string utf8(UChar32 c) {
+  std::string sortie;
+  icu::UnicodeString(c).toUTF8String(sortie);
+  return sortie;
+}
+
+bool hors_surrogats(UChar32 c) { return c < 0xD800 || c > 0xDFFF; }
+
+struct CasValeur {
+  std::string lot;
+  std::int64_t avec_estimation;
+  std::int64_t sans_estimation;
+};
+
+TEST(ValeurLot, MontantDeclare) {
+  const std::vector<CasValeur> cas = {
+      {"", 30, 0},
+      {"Un vélo électrique d'une valeur de 1 299 €", 1299, 1299},
+      // The 3 is not followed by a currency; "2 000" is one amount.
+      {"Gagnez 3 x 2 000 €", 2000, 2000},
+      {"1 500 € ou 2 x 300 euros", 1500, 1500},
+      {"2 x 300 euros ou 1 500 €", 1500, 1500},
+      {"Lot de 10 places (12 €, total 120 €)", 120, 120},
+      {"10 € 20 €", 20, 20},
+      {"1\u202F200 €", 1200, 1200},
+      {"1\u00A0200\u00A0€", 1200, 1200},
+      {"1 200\u202F€", 1200, 1200},
+      {"50\t\n\r\f\v€", 50, 50},
+      {"50\x1C\x1D\x1E\x1F€", 50, 50},
+      {"50\u0085\u2028\u2029\u3000€", 50, 50},
+      // A zero-width space is no whitespace: it cuts the amount from its currency.
+      {"50\u200B€", 30, 0},
+      {"5\u200B0 €", 30, 0},
+      {"1.200 €", 200, 200},
+      {"1,5 million d'euros", 30, 0},
+      {"0 €", 30, 0},
+      {"0 € pour un vélo", 500, 0},
+      {"3 Européens", 3, 3},
+      {"5 EUROS", 5, 5},
+      {"7 eUrO", 7, 7},
+      {"100 EUR", 30, 0},
+      {"€ 100", 30, 0},
+      {"9999999999 €", 9999999999, 9999999999},
+      // The run holds at most ten characters: the first readable match starts one digit later.
+      {"12345678901 €", 2345678901, 2345678901},
+      {"1 000 000 000 €", 30, 0},
+      {"１ ０００ €", 1000, 1000},
+      {"٣٠٠ يورو أو ٥٠٠ €", 500, 500},
+      {"1٢3 €", 123, 123},
+      {"\xff 10 € \xfe", 10, 10},
+      {"\xff\xfe", 30, 0},
+      {"Un coffret gourmand", 90, 0},
+  };
+  for (const auto& [lot, avec, sans] : cas) {
+    SCOPED_TRACE(lot);
+    EXPECT_EQ(_valeur_lot(lot), avec);
+    EXPECT_EQ(_valeur_lot(lot, true), avec);
+    EXPECT_EQ(_valeur_lot(lot, false), sans);
+  }
+}
+
+TEST(ValeurLot, ChampJson) {
+  using Json = nlohmann::ordered_json;
+  const Json concours = {{"lot", "Un vélo de 250 €"}, {"reponses", nullptr}, {"id", 12}};
+  EXPECT_EQ(_valeur_lot(concours["lot"]), 250);
+  const std::vector<Json> vides = {Json(), Json(12000), Json::array({"1 000 €"}),
+                                   Json::object({{"lot", "1 000 €"}}), Json(true)};
+  for (const auto& vide : vides) {
+    SCOPED_TRACE(vide.dump());
+    EXPECT_EQ(_valeur_lot(vide), 30);
+    EXPECT_EQ(_valeur_lot(vide, false), 0);
+    EXPECT_EQ(_estimer_valeur(vide), 30);
+  }
+  EXPECT_EQ(_estimer_valeur(Json("Un barbecue")), 450);
+}
+
+// Whitespace of the amount rule: ASCII space, tab, LF, CR, FF, VT, U+001C..U+001F, U+0085 and
+// every space, line or paragraph separator.
+bool espace_attendu(UChar32 c) {
+  if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85) return true;
+  const auto categorie = u_charType(c);
+  return categorie == U_SPACE_SEPARATOR || categorie == U_LINE_SEPARATOR ||
+         categorie == U_PARAGRAPH_SEPARATOR;
+}
+
+TEST(ValeurLot, EspacesEtChiffresDeTousLesPointsDeCode) {
+  UErrorCode erreur = U_ZERO_ERROR;
+  const std::unique_ptr<icu::RegexMatcher> recherche(
+      RE_EUROS.matcher(icu::UnicodeString(), erreur));
+  ASSERT_TRUE(U_SUCCESS(erreur));
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (!hors_surrogats(c)) continue;
+    const bool chiffre = u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
+    // Inside the run after a first digit, and between the run and the currency; the whole
+    // text must match, so that "1€€" does not count.
+    icu::UnicodeString dans_la_suite("1");
+    dans_la_suite.append(c).append(u"€");
+    recherche->reset(dans_la_suite);
+    ASSERT_EQ(recherche->matches(erreur), chiffre || espace_attendu(c)) << std::hex << c;
+    icu::UnicodeString avant_devise("1 ");
+    avant_devise.append(c).append(u"€");
+    recherche->reset(avant_devise);
+    ASSERT_EQ(recherche->matches(erreur), chiffre || espace_attendu(c)) << std::hex << c;
+  }
+}
+
+TEST(ValeurLot, ChiffresLusParLeurValeur) {
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) continue;
+    SCOPED_TRACE(c);
+    const std::string texte = "9" + utf8(c) + utf8(c) + " €";
+    const std::int64_t d = u_charDigitValue(c);
+    EXPECT_EQ(_valeur_lot(texte, false), 900 + d * 10 + d);
+  }
+}
+
+// Texts without "€" or "euro" are never handed to the pattern; that is only sound while no
+// other character folds to one of the currency's letters.
+TEST(ValeurLot, SeulsLesLettresAsciiSeReplientSurLaDevise) {
+  const std::u16string lettres = u"eurosEUROS€";
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (!hors_surrogats(c) ||
+        (c < 0x80 && lettres.find(static_cast<char16_t>(c)) != lettres.npos) || c == 0x20AC)
+      continue;
+    UChar source[2], repli[8];
+    int32_t longueur = 0;
+    U16_APPEND_UNSAFE(source, longueur, c);
+    UErrorCode erreur = U_ZERO_ERROR;
+    const int32_t taille = u_strFoldCase(repli, 8, source, longueur, U_FOLD_CASE_DEFAULT, &erreur);
+    ASSERT_TRUE(U_SUCCESS(erreur));
+    for (int32_t i = 0; i < taille; ++i)
+      ASSERT_EQ(std::u16string(u"euro€").find(repli[i]), std::u16string::npos) << std::hex << c;
+  }
+}
+
+TEST(ValeurLot, TableDesPrix) {
+  const std::vector<std::pair<std::vector<std::string>, std::int64_t>> attendu = {
+      {{"billet d'avion", "billets d'avion"}, 800},
+      {{"voiture", "moto", "scooter", "quad"}, 12000},
+      {{"croisière", "croisiere"}, 2000},
+      {{"vélo électrique", "velo electrique", "vélo elec", "vae"}, 1500},
+      {{"voyage", "séjour", "sejour", "vacances"}, 1500},
+      {{"macbook", "ordinateur portable", "pc portable", "laptop"}, 1000},
+      {{"smartphone", "smartphones", "iphone", "motorola", "galaxy", "pixel"}, 800},
+      {{"téléviseur", "televiseur", "oled", "qled"}, 700},
+      {{"jeu vidéo", "jeux vidéo", "jeu video", "jeux video", "manette", "goodies"}, 60},
+      {{"console", "playstation", "xbox", "nintendo", "switch", "manettes"}, 450},
+      {{"vélo", "velo", "trottinette"}, 500},
+      {{"weekend", "week-end", "week end"}, 500},
+      {{"barbecue", "braséro", "brasero", "plancha"}, 450},
+      {{"perceuse", "visseuse", "servante", "facom", "dewalt", "outillage"}, 400},
+      {{"électroménager", "electromenager", "aspirateur"}, 350},
+      {{"hôtel", "hotel", "spa", "gîte", "gite", "chalet"}, 300},
+      {{"meuble", "canapé", "canape", "matelas"}, 300},
+      {{"casque", "écouteurs", "ecouteurs", "airpods", "enceinte", "hifi", "platine", "sono"}, 250},
+      {{"montre", "bijou", "bracelet", "parure"}, 250},
+      {{"parfum", "coffret", "cosmétique", "cosmetique", "maquillage"}, 90},
+      {{"panier", "gourmand", "champagne", "chocolat", "apéro", "apero"}, 100},
+      {{"jouet", "lego", "playmobil", "peluche"}, 80},
+      {{"bon d'achat", "carte cadeau", "chèque cadeau"}, 100},
+      {{"musée", "musee", "entrée", "entrées", "entree", "entrees", "billet", "billets", "place",
+        "places", "parc", "festival", "concert", "cinéma", "cinema", "spectacle", "exposition",
+        "zoo"},
+       60},
+      {{"livre", "roman", "vinyle", "coffret dvd"}, 40},
+  };
+  ASSERT_EQ(_PRIX_STANDARD.size(), attendu.size());
+  ASSERT_EQ(_PRIX_STANDARD_RE.size(), attendu.size());
+  for (std::size_t i = 0; i < attendu.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(_PRIX_STANDARD[i].mots, attendu[i].first);
+    EXPECT_EQ(_PRIX_STANDARD[i].prix, attendu[i].second);
+    for (const auto& mot : attendu[i].first) {
+      SCOPED_TRACE(mot);
+      EXPECT_TRUE(_PRIX_STANDARD_RE[i].trouve("(" + mot + ")"));
+      // "coffret dvd" also holds "coffret", which an earlier row prices.
+      EXPECT_EQ(_estimer_valeur("Gagnez : " + mot + " !"),
+                mot == "coffret dvd" ? 90 : attendu[i].second);
+    }
+  }
+}
+
+struct CasEstimation {
+  std::string texte;
+  std::int64_t valeur;
+};
+
+TEST(ValeurLot, Estimation) {
+  const std::vector<CasEstimation> cas = {
+      {"", 30},
+      {"Un coffret gourmand", 90},
+      {"une console et une manette", 60},
+      {"2 manettes", 450},
+      {"2 consoles", 30},
+      {"Séjour à l'hôtel", 1500},
+      {"un vélo électrique", 1500},
+      {"vélo electrique", 500},
+      {"billet d'avion", 800},
+      {"billet d\u2019avion", 60},
+      {"porte-vélo", 500},
+      {"l'hôtel", 300},
+      {"vélos", 30},
+      {"vélo÷", 30},
+      {"vélo×", 500},
+      {"LEGO Star Wars", 80},
+      {"VÉLO", 500},
+      {"ŸVELO", 30},
+      {"ßvelo", 500},
+      {"àvelo", 30},
+      {"āvelo", 500},
+      {"œvelo", 500},
+      {"vélo_électrique", 500},
+      {"2velo", 30},
+      {"velo2", 30},
+      // Rows are tried in their order, whatever the order of the words in the text.
+      {"Un livre et une voiture", 12000},
+      {"un week-end en voiture", 12000},
+      {"Week End", 500},
+      {"Coffret DVD", 90},
+      {"un espace détente", 30},
+      {"un parcours", 30},
+      // Decomposed accents stay apart from their letter: only unaccented keywords can match,
+      // and the combining mark is itself a boundary.
+      {"ho\u0302tel", 30},
+      {"se\u0301jour a\u0300 l'hotel", 300},
+      {"cafe\u0301velo", 500},
+      {"\xffvelo\xfe", 500},
+  };
+  for (const auto& [texte, valeur] : cas) {
+    SCOPED_TRACE(texte);
+    EXPECT_EQ(_estimer_valeur(texte), valeur);
+    // With no amount stated, the value is the estimate.
+    EXPECT_EQ(_valeur_lot(texte), valeur);
+  }
+}
+
+// Word characters: a to z, 0 to 9 and U+00E0..U+00FF; every other code point is a boundary.
+bool caractere_de_mot(UChar32 c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 0xE0 && c <= 0xFF);
+}
+
+TEST(ValeurLot, MotEntierSurTousLesPointsDeCode) {
+  const MotsEntiers velo({"vélo"});
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (!hors_surrogats(c)) continue;
+    const std::string voisin = utf8(c);
+    ASSERT_EQ(velo.trouve(voisin + "vélo"), !caractere_de_mot(c)) << std::hex << c;
+    ASSERT_EQ(velo.trouve("vélo" + voisin), !caractere_de_mot(c)) << std::hex << c;
+  }
+}
+
+// The matcher against the pattern it stands for, run by ICU on the same texts.
+TEST(ValeurLot, MotEntierCommeLeMotif) {
+  const std::vector<std::string> voisins = {"",  " ", "a", "z",      "A", "Z",    "0",    "9",
+                                            "_", "-", "'", "’",      "à", "ÿ",    "÷",    "ß",
+                                            "À", "œ", "é", "\u0301", "s", "vélo", "vélo "};
+  for (std::size_t ligne = 0; ligne < _PRIX_STANDARD.size(); ++ligne) {
+    icu::UnicodeString motif("(?<![a-z\\u00e0-\\u00ff0-9])(?:");
+    for (std::size_t i = 0; i < _PRIX_STANDARD[ligne].mots.size(); ++i) {
+      if (i) motif.append(u'|');
+      motif.append(u"\\Q")
+          .append(icu::UnicodeString::fromUTF8(_PRIX_STANDARD[ligne].mots[i]))
+          .append(u"\\E");
+    }
+    motif.append(u")(?![a-z\\u00e0-\\u00ff0-9])");
+    UErrorCode erreur = U_ZERO_ERROR;
+    const std::unique_ptr<icu::RegexPattern> reference(
+        icu::RegexPattern::compile(motif, 0, erreur));
+    ASSERT_TRUE(U_SUCCESS(erreur));
+    for (const auto& mot : _PRIX_STANDARD[ligne].mots)
+      for (const auto& gauche : voisins)
+        for (const auto& droite : voisins) {
+          const std::string texte = gauche + mot + droite + " " + mot + gauche;
+          SCOPED_TRACE(texte);
+          const auto u = icu::UnicodeString::fromUTF8(texte);
+          const std::unique_ptr<icu::RegexMatcher> recherche(reference->matcher(u, erreur));
+          ASSERT_TRUE(U_SUCCESS(erreur));
+          EXPECT_EQ(_PRIX_STANDARD_RE[ligne].trouve(texte), recherche->find());
+        }
+  }
+}
+
+// The estimate is the price of the first row whose matcher finds the lower-cased text, on
+// texts that put keywords of any two rows side by side, glued or apart.
+TEST(ValeurLot, EstimationCommeLesLignesDansLOrdre) {
+  std::vector<std::string> mots;
+  for (const auto& ligne : _PRIX_STANDARD)
+    for (const auto& mot : ligne.mots) mots.push_back(mot);
+  const std::vector<std::string> jointures = {" ", "", "-", "é", "s ", "’", " X"};
+  for (const auto& premier : mots)
+    for (const auto& second : mots)
+      for (const auto& jointure : jointures) {
+        const std::string texte = "Le " + premier + jointure + second;
+        const std::string bas = minuscules(texte);
+        std::int64_t attendu = 30;
+        for (std::size_t i = 0; i < _PRIX_STANDARD.size(); ++i)
+          if (_PRIX_STANDARD_RE[i].trouve(bas)) {
+            attendu = _PRIX_STANDARD[i].prix;
+            break;
+          }
+        ASSERT_EQ(_estimer_valeur(texte), attendu) << texte;
+      }
+}
+
+// Lower-casing comes before the word test, for the neighbours on both sides.
+TEST(ValeurLot, EstimationApresMinusculesDeTousLesPointsDeCode) {
+  for (UChar32 c = 0; c < 0x20000; ++c) {
+    if (!hors_surrogats(c)) continue;
+    const auto bas = icu::UnicodeString::fromUTF8(minuscules(utf8(c)));
+    if (bas.isEmpty()) continue;
+    const bool mot_avant = caractere_de_mot(bas.char32At(bas.moveIndex32(bas.length(), -1)));
+    const bool mot_apres = caractere_de_mot(bas.char32At(0));
+    ASSERT_EQ(_estimer_valeur(utf8(c) + "vélo"), mot_avant ? 30 : 500) << std::hex << c;
+    ASSERT_EQ(_estimer_valeur("VÉLO" + utf8(c)), mot_apres ? 30 : 500) << std::hex << c;
+  }
+}
+
+}  // namespace
+}  // namespace ludavia::analysis
