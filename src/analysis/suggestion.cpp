@@ -1,0 +1,90 @@
+#include "analysis/suggestion.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "analysis/lieux.h"
+#include "analysis/themes.h"
+#include "analysis/unicode.h"
+#include "analysis/url.h"
+#include "analysis/valeur_lot.h"
+
+namespace ludavia::analysis {
+
+namespace {
+
+std::string_view sans_www(std::string_view domaine) {
+  if (domaine.starts_with("www.")) domaine.remove_prefix(4);
+  return domaine;
+}
+
+// Surrounding Unicode whitespace removed (the same set as the amount pattern's).
+std::string sans_espaces_autour(std::string_view texte) {
+  auto u = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(texte.data(), static_cast<int32_t>(texte.size())));
+  int32_t debut = 0, fin = u.length();
+  while (debut < fin && u_isspace(u.char32At(debut))) debut += U16_LENGTH(u.char32At(debut));
+  while (fin > debut && u_isspace(u.char32At(fin - 1))) fin -= U16_LENGTH(u.char32At(fin - 1));
+  std::string sortie;
+  u.tempSubStringBetween(debut, fin).toUTF8String(sortie);
+  return sortie;
+}
+
+// A blacklist entry as a domain: a URL gives its host, anything else its trimmed lower case.
+std::string domaine_exclu(const nlohmann::ordered_json& entree) {
+  if (!entree.is_string()) return {};
+  const std::string& texte = entree.get_ref<const std::string&>();
+  const std::string domaine = texte.find("://") != std::string::npos
+                                  ? _domaine(texte)
+                                  : minuscules(sans_espaces_autour(texte));
+  return std::string(sans_www(domaine));
+}
+
+bool region_acceptee(std::string_view region, const nlohmann::ordered_json& mes_regions) {
+  if (!mes_regions.is_array() || mes_regions.empty()) return true;
+  for (const auto& r : mes_regions)
+    if (r.is_string() && r.get_ref<const std::string&>() == region) return true;
+  return false;
+}
+
+}  // namespace
+
+bool _site_exclu_tri(std::string_view url_finale, const nlohmann::ordered_json& sites_exclus) {
+  const std::string hote = url_finale.empty() ? std::string() : _domaine(url_finale);
+  if (hote.empty() || !sites_exclus.is_array() || sites_exclus.empty()) return false;
+  for (const auto& entree : sites_exclus) {
+    const std::string domaine = domaine_exclu(entree);
+    if (domaine.empty()) continue;
+    if (hote == domaine || (hote.size() > domaine.size() && hote.ends_with(domaine) &&
+                            hote[hote.size() - domaine.size() - 1] == '.'))
+      return true;
+  }
+  return false;
+}
+
+Suggestion suggerer_decision(std::string_view titre, std::string_view lot,
+                             std::string_view principe, std::string_view conditions,
+                             std::string_view url_finale,
+                             const nlohmann::ordered_json& sites_exclus,
+                             std::int64_t seuil_valeur_euros,
+                             const nlohmann::ordered_json& mes_regions) {
+  if (_site_exclu_tri(url_finale, sites_exclus))
+    return {"aucune", "site indésirable (liste noire)"};
+
+  std::string texte(titre);
+  for (std::string_view partie : {lot, conditions, principe}) {
+    texte += ' ';
+    texte += partie;
+  }
+  if (const auto lieu = _lieu_detecte(texte); lieu && !region_acceptee(lieu->region, mes_regions))
+    return {"aucune", "événement sur place à " + titre_lieu(lieu->lieu) + " (" +
+                          std::string(lieu->region) + ") — hors de vos régions"};
+
+  if (_valeur_lot(lot) >= seuil_valeur_euros)
+    return {"manuel", "lot intéressant (≥ " + std::to_string(seuil_valeur_euros) + "€)"};
+  if (const std::string mot = _lot_a_enjeu(lot); !mot.empty())
+    return {"manuel", "lot à enjeu (" + mot + ")"};
+  return {"manuel", "formulaire web"};
+}
+
+}  // namespace ludavia::analysis
