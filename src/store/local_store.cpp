@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace ludavia::store {
@@ -19,8 +21,9 @@ bool decision_valide(std::string_view decision) {
 void lier(SQLite::Statement& requete, int position, const Document& valeur) {
   if (valeur.is_string())
     requete.bind(position, valeur.get_ref<const std::string&>());
-  else if (valeur.is_number_integer() && valeur.is_number_unsigned())
-    requete.bind(position, static_cast<int64_t>(valeur.get<std::uint64_t>()));
+  else if (valeur.is_number_unsigned() &&
+           valeur.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+    requete.bind(position, valeur.dump());  // beyond SQLite's integers: kept as its digits
   else if (valeur.is_number_integer())
     requete.bind(position, valeur.get<std::int64_t>());
   else if (valeur.is_number_float())
@@ -81,15 +84,19 @@ void preparer_tables(SQLite::Database& db) {
 
 LocalStore::LocalStore(const std::filesystem::path& chemin, Horloge horloge)
     : horloge_(std::move(horloge)) {
+  // SQLite takes UTF-8 file names on every system (on Windows, string() would give the ANSI
+  // code page, which loses a user name such as "Hélène").
+  const auto u8 = chemin.u8string();
+  const std::string nom(u8.begin(), u8.end());
   try {
     db_ = std::make_unique<SQLite::Database>(
-        chemin.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
+        nom, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_FULLMUTEX);
     // Another copy of the program starting on the same file waits instead of failing.
     db_->setBusyTimeout(5000);
     preparer_tables(*db_);
   } catch (const std::exception& e) {
-    throw std::runtime_error("impossible d'ouvrir ou de mettre à jour la base de suivi " +
-                             chemin.string() + " (" + e.what() + ")");
+    throw std::runtime_error("impossible d'ouvrir ou de mettre à jour la base de suivi " + nom +
+                             " (erreur SQLite : " + e.what() + ")");
   }
 }
 
@@ -277,7 +284,8 @@ Document LocalStore::historique(std::int64_t limite) {
       " CASE WHEN gagne = 1 THEN 1 ELSE 0 END, profil"
       " FROM suivi WHERE statut_participation IS NOT NULL"
       " ORDER BY date_participation IS NULL, date_participation DESC LIMIT ?");
-  lecture.bind(1, static_cast<int64_t>(limite));
+  // A negative limit would read as "no limit" to SQLite.
+  lecture.bind(1, static_cast<int64_t>(std::max<std::int64_t>(limite, 0)));
   static constexpr const char* CHAMPS[] = {
       "participation_url",  "titre", "lot",   "statut_participation",
       "date_participation", "gagne", "profil"};

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
+#include <thread>
+
 #include "dossier_temporaire.h"
 #include "store/local_store.h"
 
@@ -41,13 +44,17 @@ TEST(Durabilite, UnArretBrutalGardeChaqueEcritureValidee) {
   while (dernier < 300 && poll(&p, 1, 20000) > 0 &&
          read(tube[0], &valeur, sizeof valeur) == sizeof valeur)
     dernier = valeur;
+  // Somewhere in the middle of later writes, commits included.
+  std::this_thread::sleep_for(std::chrono::microseconds(std::random_device{}() % 20000));
   kill(enfant, SIGKILL);
+  while (read(tube[0], &valeur, sizeof valeur) == sizeof valeur) dernier = valeur;
   waitpid(enfant, nullptr, 0);
   close(tube[0]);
   ASSERT_GE(dernier, 300) << "the writer did not get far enough";
 
   {
-    SQLite::Database db(chemin.string());
+    // Read-write, so that SQLite can roll back a commit cut short by the kill.
+    SQLite::Database db(chemin.string(), SQLite::OPEN_READWRITE);
     EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
   }
   LocalStore s(chemin);

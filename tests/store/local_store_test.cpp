@@ -22,6 +22,7 @@ class Store : public ::testing::Test {
  protected:
   std::unique_ptr<LocalStore> ouvrir() {
     return std::make_unique<LocalStore>(chemin, [this] {
+      if (horloge_qui_avance) maintenant += duration_cast<system_clock::duration>(1us).count();
       return system_clock::time_point(system_clock::duration(maintenant.load()));
     });
   }
@@ -64,6 +65,7 @@ class Store : public ::testing::Test {
   DossierTemporaire tmp;
   std::filesystem::path chemin = tmp / "suivi_local.db";
   std::atomic<system_clock::time_point::rep> maintenant{T0.time_since_epoch().count()};
+  std::atomic<bool> horloge_qui_avance{false};  // each reading of the clock moves it by 1 µs
   void avancer(system_clock::duration d) { maintenant += d.count(); }
 };
 
@@ -234,39 +236,95 @@ TEST_F(Store, TableauDeBordVideEtStatutTexteVide) {
   EXPECT_EQ(s->historique(), Document::array());
 
   s->enregistrer_decision(1, "https://declinee", "D", "", "aucune");
-  s->enregistrer_decision(2, "https://vide", "V", "", "manuel");
-  s->marquer_statut("https://vide", "");
+  for (const char* url : {"https://vide1", "https://vide2"}) {
+    s->enregistrer_decision(2, url, "V", "", "manuel");
+    s->marquer_statut(url, "");
+  }
   s->marquer_ouvert(Document::parse(
-      R"([{"id":3,"participation_url":"https://o1"},{"id":4,"participation_url":"https://o2"}])"));
+      R"([{"id":3,"participation_url":"https://o1"},{"id":4,"participation_url":"https://o2"},
+          {"id":5,"participation_url":"https://o3"}])"));
   s->basculer_gagne("https://o1", true);
 
   EXPECT_EQ(s->stats().dump(),
-            R"({"total":4,"statuts":{"a_verifier":2,"":1,"jamais ouvert":1},"gagnes":1})");
-  EXPECT_EQ(s->deja_ouverts(), (std::set<std::string>{"https://o1", "https://o2", "https://vide"}));
+            R"({"total":6,"statuts":{"a_verifier":3,"":2,"jamais ouvert":1},"gagnes":1})");
+  EXPECT_EQ(s->deja_ouverts(), (std::set<std::string>{"https://o1", "https://o2", "https://o3",
+                                                      "https://vide1", "https://vide2"}));
   const auto h = s->historique();
-  ASSERT_EQ(h.size(), 3u);
+  ASSERT_EQ(h.size(), 5u);
   EXPECT_EQ(
-      h[2].dump(),
-      R"({"participation_url":"https://vide","titre":"V","lot":"","statut_participation":"","date_participation":null,"gagne":0,"profil":null})");
+      h[4].dump(),
+      R"({"participation_url":"https://vide2","titre":"V","lot":"","statut_participation":"","date_participation":null,"gagne":0,"profil":null})");
 }
 
 TEST_F(Store, HistoriqueLesPlusRecentsDAbordLimiteEtDatesNullesALaFin) {
   auto s = ouvrir();
   s->enregistrer_decision(0, "https://sans-date", "", "", "manuel");
   s->marquer_statut("https://sans-date", "valide");
+  auto ouvrir_url = [&](const std::string& url) {
+    s->marquer_ouvert(Document::array({{{"id", 1}, {"participation_url", url}}}));
+  };
+  // Half-second steps: some times carry a fraction and some do not, and text order must
+  // still be time order.
   for (int i = 1; i <= 41; ++i) {
-    avancer(1min);
-    s->marquer_ouvert(
-        Document::array({{{"id", i}, {"participation_url", "https://" + std::to_string(i)}}}));
+    avancer(500ms);
+    ouvrir_url("https://" + std::to_string(i));
   }
+  avancer(500ms);
+  ouvrir_url("https://1");  // opened again: now the latest
   const auto h = s->historique();
   ASSERT_EQ(h.size(), 40u);
-  EXPECT_EQ(h.front()["participation_url"], "https://41");
-  EXPECT_EQ(h.back()["participation_url"], "https://2");
+  EXPECT_EQ(h[0]["participation_url"], "https://1");
+  EXPECT_EQ(h[1]["participation_url"], "https://41");
+  EXPECT_EQ(h[2]["participation_url"], "https://40");
+  EXPECT_EQ(h.back()["participation_url"], "https://3");
   const auto tout = s->historique(100);
   ASSERT_EQ(tout.size(), 42u);
   EXPECT_EQ(tout.back()["participation_url"], "https://sans-date");
   EXPECT_EQ(s->historique(3).size(), 3u);
+  EXPECT_EQ(s->historique(-5).size(), 0u);
+}
+
+// Each writing call takes the time once: every row it writes carries the same time, even when
+// the clock moves during the call.
+TEST_F(Store, UneSeuleHeureParAppel) {
+  auto s = ouvrir();
+  horloge_qui_avance = true;
+  s->enregistrer_vus({"https://a", "https://b", "https://c"});
+  s->log_social(3);
+  s->marquer_ouvert(Document::parse(
+      R"([{"id":1,"participation_url":"https://a"},{"id":2,"participation_url":"https://b"}])"));
+  SQLite::Database db(chemin.string());
+  for (const char* requete :
+       {"SELECT COUNT(DISTINCT date_import) FROM vus", "SELECT COUNT(DISTINCT ts) FROM social_log",
+        "SELECT COUNT(DISTINCT date_participation) FROM suivi"}) {
+    SCOPED_TRACE(requete);
+    EXPECT_EQ(db.execAndGet(requete).getInt(), 1);
+  }
+}
+
+// A database failure in the middle of a call: the call's own writes are undone, earlier items of
+// a batch stay, and the store goes on working.
+TEST_F(Store, EchecDeLaBaseAnnuleLAppelEtLaisseLeMagasinUtilisable) {
+  auto s = ouvrir();
+  {
+    SQLite::Database db(chemin.string(), SQLite::OPEN_READWRITE);
+    db.exec(
+        "CREATE TRIGGER refus BEFORE INSERT ON suivi WHEN NEW.participation_url = 'https://boom'"
+        " BEGIN SELECT RAISE(ABORT, 'refus'); END");
+  }
+  EXPECT_ANY_THROW(s->marquer_ouvert(Document::parse(
+      R"([{"id":1,"participation_url":"https://a"},{"id":2,"participation_url":"https://boom"}])")));
+  EXPECT_EQ(ligne("https://a"), nullptr);
+
+  EXPECT_ANY_THROW(s->enregistrer_decisions(Document::parse(
+      R"([{"id":1,"participation_url":"https://x","decision":"manuel"},
+          {"id":2,"participation_url":"https://boom","decision":"manuel"},
+          {"id":3,"participation_url":"https://z","decision":"manuel"}])")));
+  EXPECT_NE(ligne("https://x"), nullptr);
+  EXPECT_EQ(ligne("https://z"), nullptr);
+
+  s->marquer_ouvert(Document::parse(R"([{"id":9,"participation_url":"https://a"}])"));
+  EXPECT_EQ(ligne("https://a")[4], "a_verifier");
 }
 
 // Many threads write and read at once over the one connection: every write lands exactly once,
