@@ -152,12 +152,25 @@ TEST(Demarrage, DossierDeDonneesSelonLEnvironnement) {
   }
 }
 
+// The database is opened before anything else: with port 8765 also taken, the one line said
+// is the database's, and nothing was seeded.
 TEST(Demarrage, BaseDeSuiviIllisibleArreteAvantDeServir) {
+  const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int oui = 1;
+  ::setsockopt(occupant, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(PORT_PROGRAMME);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(occupant, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(occupant, 1), 0);
+
   Programme p;
   std::filesystem::create_directories(p.donnees);
   ecrire(p.donnees / "suivi_local.db", std::string(4096, 'x'));
   auto proc = p.lancer(EXE);
   const auto statut = proc->attendre(20s);
+  ::close(occupant);
   ASSERT_TRUE(statut.has_value()) << "the program must stop";
   EXPECT_NE(*statut, 0);
   const std::string erreurs = lire(p.erreurs);
@@ -166,7 +179,7 @@ TEST(Demarrage, BaseDeSuiviIllisibleArreteAvantDeServir) {
       erreurs.starts_with("Ludavia ne peut pas démarrer : impossible d'ouvrir ou de mettre à "
                           "jour la base de suivi"))
       << erreurs;
-  EXPECT_TRUE(port_libre(PORT_PROGRAMME)) << "no server was started";
+  EXPECT_FALSE(std::filesystem::exists(p.donnees / "config.json"));
   EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur));
 }
 
