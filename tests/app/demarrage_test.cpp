@@ -80,30 +80,6 @@ TEST(Demarrage, UneConfigExistanteNEstJamaisTouchee) {
   EXPECT_EQ(lire(p.donnees / "config.json"), mienne);
 }
 
-TEST(Demarrage, PortOccupeUneLigneEnFrancaisEtSortieEnErreur) {
-  const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int oui = 1;  // connections of earlier tests may linger in TIME_WAIT
-  ::setsockopt(occupant, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(PORT_PROGRAMME);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(occupant, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(occupant, 1), 0);
-
-  Programme p;
-  auto proc = p.lancer(EXE);
-  const auto statut = proc->attendre(20s);
-  ::close(occupant);
-  ASSERT_TRUE(statut.has_value()) << "the program must stop";
-  EXPECT_NE(*statut, 0);
-  const std::string erreurs = lire(p.erreurs);
-  EXPECT_EQ(std::count(erreurs.begin(), erreurs.end(), '\n'), 1) << erreurs;
-  EXPECT_NE(erreurs.find("Ludavia ne peut pas démarrer"), std::string::npos) << erreurs;
-  EXPECT_NE(erreurs.find("8765"), std::string::npos) << erreurs;
-  EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur)) << "no window, no browser";
-}
-
 // Where an installed program keeps its files, as the user's environment says. The program and
 // its example are copied to a folder of the test's, which is also where the data go when their
 // own folder cannot be made.
@@ -152,35 +128,51 @@ TEST(Demarrage, DossierDeDonneesSelonLEnvironnement) {
   }
 }
 
-// The database is opened before anything else: with port 8765 also taken, the one line said
-// is the database's, and nothing was seeded.
-TEST(Demarrage, BaseDeSuiviIllisibleArreteAvantDeServir) {
-  const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int oui = 1;
-  ::setsockopt(occupant, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(PORT_PROGRAMME);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(occupant, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(::listen(occupant, 1), 0);
+// A start that cannot go on stops with one French line and a non-zero status, before any
+// browser or file. Port 8765 is taken in both cases: with an unreadable database too, the line
+// is the database's, since the database is opened before the port is bound.
+TEST(Demarrage, ArretAuDemarrageUneLigneEnFrancais) {
+  struct Cas {
+    const char* nom;
+    bool base_illisible;
+    const char* debut;
+  };
+  const Cas cas[] = {
+      {"port occupé", false,
+       "Ludavia ne peut pas démarrer : le port 8765 de 127.0.0.1 est déjà utilisé"},
+      {"base illisible", true,
+       "Ludavia ne peut pas démarrer : impossible d'ouvrir ou de mettre à jour la base de suivi"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const int occupant = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int oui = 1;  // connections of earlier tests may linger in TIME_WAIT
+    ::setsockopt(occupant, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(PORT_PROGRAMME);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(occupant, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(occupant, 1), 0);
 
-  Programme p;
-  std::filesystem::create_directories(p.donnees);
-  ecrire(p.donnees / "suivi_local.db", std::string(4096, 'x'));
-  auto proc = p.lancer(EXE);
-  const auto statut = proc->attendre(20s);
-  ::close(occupant);
-  ASSERT_TRUE(statut.has_value()) << "the program must stop";
-  EXPECT_NE(*statut, 0);
-  const std::string erreurs = lire(p.erreurs);
-  EXPECT_EQ(std::count(erreurs.begin(), erreurs.end(), '\n'), 1) << erreurs;
-  EXPECT_TRUE(
-      erreurs.starts_with("Ludavia ne peut pas démarrer : impossible d'ouvrir ou de mettre à "
-                          "jour la base de suivi"))
-      << erreurs;
-  EXPECT_FALSE(std::filesystem::exists(p.donnees / "config.json"));
-  EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur));
+    Programme p;
+    if (c.base_illisible) {
+      std::filesystem::create_directories(p.donnees);
+      ecrire(p.donnees / "suivi_local.db", std::string(4096, 'x'));
+    }
+    auto proc = p.lancer(EXE);
+    const auto statut = proc->attendre(20s);
+    ::close(occupant);
+    ASSERT_TRUE(statut.has_value()) << "the program must stop";
+    EXPECT_NE(*statut, 0);
+    const std::string erreurs = lire(p.erreurs);
+    EXPECT_EQ(std::count(erreurs.begin(), erreurs.end(), '\n'), 1) << erreurs;
+    EXPECT_TRUE(erreurs.starts_with(c.debut)) << erreurs;
+    EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur)) << "no window, no browser";
+    if (c.base_illisible) {
+      EXPECT_FALSE(std::filesystem::exists(p.donnees / "config.json"));
+    }
+  }
 }
 
 }  // namespace
