@@ -1,10 +1,15 @@
 #include "analysis/lieux.h"
 
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analysis/unicode.h"
@@ -84,32 +89,272 @@ constinit const std::array<RegionLieux, 22> VILLES_PAR_REGION = {{
 
 namespace {
 
-struct LieuNormalise {
-  std::string forme;  // the place as a normalised text would spell it
-  LieuDetecte lieu;
+// What NFKD leaves in ASCII of each character, lower-cased. NFKD decomposes each character on its
+// own and then only reorders combining marks, never an ASCII character, so the normalised form
+// of a text is, character after character, what each one leaves.
+class ResidusAscii {
+ public:
+  static constexpr UChar32 FIN = 0x3000;  // Latin, Greek, Cyrillic, punctuation, symbols
+
+  ResidusAscii() {
+    UErrorCode erreur = U_ZERO_ERROR;
+    nfkd_ = icu::Normalizer2::getNFKDInstance(erreur);
+    if (U_FAILURE(erreur)) nfkd_ = nullptr;
+    debuts_.reserve(FIN - 0x80 + 1);
+    for (UChar32 c = 0x80; c < FIN; ++c) {
+      debuts_.push_back(static_cast<std::uint32_t>(residus_.size()));
+      ajouter_calcule(c, residus_);
+    }
+    debuts_.push_back(static_cast<std::uint32_t>(residus_.size()));
+  }
+
+  // Appends what the character `c` (not ASCII) leaves.
+  template <typename Sortie>
+  void ajouter(UChar32 c, Sortie& sortie) const {
+    if (c < 0x80 || c >= FIN) {
+      std::string residu;
+      ajouter_calcule(c, residu);
+      for (const char octet : residu) sortie.push_back(octet);
+      return;
+    }
+    const auto i = static_cast<std::size_t>(c - 0x80);
+    for (auto j = debuts_[i]; j < debuts_[i + 1]; ++j) sortie.push_back(residus_[j]);
+  }
+
+ private:
+  void ajouter_calcule(UChar32 c, std::string& sortie) const {
+    icu::UnicodeString decomposition;
+    if (c < 0 || !nfkd_ || !nfkd_->getDecomposition(c, decomposition)) return;
+    for (int32_t i = 0; i < decomposition.length(); ++i) {
+      const char16_t unite = decomposition.charAt(i);
+      if (unite < 0x80)
+        sortie += static_cast<char>(unite >= 'A' && unite <= 'Z' ? unite - 'A' + 'a' : unite);
+    }
+  }
+
+  const icu::Normalizer2* nfkd_ = nullptr;
+  std::string residus_;
+  std::vector<std::uint32_t> debuts_;
 };
 
-// Normalised once for the life of the program, in table order.
-const std::vector<LieuNormalise>& lieux_normalises() {
-  static const std::vector<LieuNormalise> lieux = [] {
-    std::vector<LieuNormalise> tous;
-    for (const auto& region : VILLES_PAR_REGION)
-      for (const auto lieu : region.lieux)
-        tous.push_back({_normalise_simple(lieu), {lieu, region.region}});
-    return tous;
-  }();
-  return lieux;
+const ResidusAscii& residus_ascii() {
+  // Never destroyed: detached request threads may still use it while the process exits.
+  static const auto* const residus = new ResidusAscii;
+  return *residus;
 }
 
-// An ASCII text is its own decomposition: only its letters need lowering, without ICU.
-std::string normaliser(std::string_view texte) {
-  if (!std::all_of(texte.begin(), texte.end(),
-                   [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return _normalise_simple(texte);
-  std::string sortie(texte);
-  for (char& c : sortie)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return sortie;
+// Appends to `sortie` the normalised form of a text, as _normalise_simple would give it.
+void normaliser(std::string_view texte, std::string& sortie) {
+  const auto& residus = residus_ascii();
+  const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+  const auto taille = static_cast<int32_t>(texte.size());
+  for (int32_t i = 0; i < taille;) {
+    // A run of ASCII at once, each of A to Z given its 0x20 bit: eight bytes at a time, then
+    // the rest one by one. Stores go through plain pointers: a store through the string would
+    // make the compiler reload it.
+    int32_t fin = i;
+    while (taille - fin >= 8) {
+      std::uint64_t huit;
+      std::memcpy(&huit, octets + fin, sizeof huit);
+      if (huit & 0x8080808080808080ULL) break;
+      fin += 8;
+    }
+    while (fin < taille && octets[fin] < 0x80) ++fin;
+    if (fin > i) {
+      const std::size_t debut = sortie.size(), n = static_cast<std::size_t>(fin - i);
+      sortie.resize(debut + n);
+      const std::uint8_t* source = octets + i;
+      char* cible = sortie.data() + debut;
+      std::size_t j = 0;
+      for (; j + 8 <= n; j += 8) {
+        std::uint64_t huit;
+        std::memcpy(&huit, source + j, sizeof huit);
+        const auto majuscules = (huit + 0x3f3f3f3f3f3f3f3fULL) & ~(huit + 0x2525252525252525ULL) &
+                                0x8080808080808080ULL;
+        huit |= majuscules >> 2;
+        std::memcpy(cible + j, &huit, sizeof huit);
+      }
+      for (; j < n; ++j) {
+        const std::uint8_t octet = source[j];
+        cible[j] =
+            static_cast<char>(static_cast<unsigned>(octet - 'A') < 26u ? octet - 'A' + 'a' : octet);
+      }
+      i = fin;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(octets, i, taille, c);  // a malformed sequence gives a negative value: U+FFFD
+    residus.ajouter(c, sortie);
+  }
+}
+
+// Whether a presence phrase occurs in a normalised text. Most texts hold none, and this test
+// reads them faster than the automaton below: a phrase is compared only where the text holds
+// its first two letters.
+class Indices {
+ public:
+  Indices() {
+    for (std::size_t k = 0; k < INDICES_SUR_PLACE.size(); ++k) {
+      const auto indice = INDICES_SUR_PLACE[k];
+      assert(indice.size() >= 2);
+      auto& groupe = paires_[paire(indice[0], indice[1])];
+      if (groupe == 0) {
+        groupes_.emplace_back();
+        groupe = static_cast<std::uint8_t>(groupes_.size());
+      }
+      groupes_[groupe - 1].push_back(indice);
+    }
+  }
+
+  bool present(std::string_view texte) const {
+    for (std::size_t i = 0; i + 1 < texte.size(); ++i) {
+      const auto groupe = paires_[paire(texte[i], texte[i + 1])];
+      if (groupe == 0) continue;
+      for (const auto indice : groupes_[groupe - 1])
+        if (texte.substr(i).starts_with(indice)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static std::size_t paire(char a, char b) {
+    return (static_cast<std::size_t>(static_cast<unsigned char>(a) & 0x7f) << 7) |
+           (static_cast<unsigned char>(b) & 0x7f);
+  }
+
+  // For the first two letters of some phrases, 1 + the index of their group; 0 otherwise.
+  std::array<std::uint8_t, 0x80 * 0x80> paires_{};
+  std::vector<std::vector<std::string_view>> groupes_;
+};
+
+const Indices& indices() {
+  static const auto* const i = new Indices;
+  return *i;
+}
+
+// The presence phrases and the normalised places in one automaton (Aho-Corasick), so that a text
+// is read once: it tells whether a phrase occurs and which of the places that occur comes first
+// in the table.
+class Automate {
+ public:
+  static constexpr std::uint16_t AUCUN = 0xffff;
+  static constexpr std::uint16_t SORTIE = 0x8000;
+
+  Automate() {
+    for (const auto& region : VILLES_PAR_REGION)
+      for (const auto lieu : region.lieux) lieux_.push_back({lieu, region.region});
+    std::vector<std::string> motifs;
+    for (const auto indice : INDICES_SUR_PLACE) motifs.emplace_back(indice);
+    for (const auto& lieu : lieux_) motifs.push_back(_normalise_simple(lieu.lieu));
+
+    // The bytes of the patterns each get a class; every other byte shares class 0.
+    classes_.fill(0);
+    for (const auto& motif : motifs)
+      for (const char octet : motif)
+        if (auto& k = classes_[static_cast<unsigned char>(octet)]; k == 0) k = ++nombre_classes_;
+    ++nombre_classes_;
+
+    // The trie, then its failure links breadth first, folded into a complete transition table.
+    ajouter_etat();
+    for (std::size_t m = 0; m < motifs.size(); ++m) {
+      std::uint32_t etat = 0;
+      for (const char octet : motifs[m]) {
+        const auto k = classes_[static_cast<unsigned char>(octet)];
+        if (transition(etat, k) == 0) {
+          const auto nouvel = ajouter_etat();
+          transitions_[etat * nombre_classes_ + k] = static_cast<std::uint16_t>(nouvel);
+        }
+        etat = transition(etat, k);
+      }
+      if (m < INDICES_SUR_PLACE.size())
+        indice_[etat] = 1;
+      else
+        meilleur_[etat] = std::min<std::uint16_t>(
+            meilleur_[etat], static_cast<std::uint16_t>(m - INDICES_SUR_PLACE.size()));
+    }
+    std::vector<std::uint32_t> echec(indice_.size(), 0), file;
+    for (std::uint32_t k = 0; k < nombre_classes_; ++k)
+      if (const auto fils = transition(0, k); fils != 0) file.push_back(fils);
+    for (std::size_t tete = 0; tete < file.size(); ++tete) {
+      const auto etat = file[tete];
+      // What the longest proper suffix recognises, this state recognises too.
+      meilleur_[etat] = std::min(meilleur_[etat], meilleur_[echec[etat]]);
+      indice_[etat] |= indice_[echec[etat]];
+      for (std::uint32_t k = 0; k < nombre_classes_; ++k) {
+        const auto fils = transition(etat, k);
+        const auto repli = transition(echec[etat], k);
+        if (fils != 0) {
+          echec[fils] = repli;
+          file.push_back(fils);
+        } else {
+          transitions_[etat * nombre_classes_ + k] = static_cast<std::uint16_t>(repli);
+        }
+      }
+    }
+
+    // The table that walks use: rows of a power of two, and in each entry the bit SORTIE when
+    // the state reached recognises something.
+    // Some 1 200 states: their numbers leave the bit SORTIE free.
+    assert(indice_.size() <= SORTIE);
+    while ((1u << decalage_) < nombre_classes_) ++decalage_;
+    sauts_.assign(indice_.size() << decalage_, 0);
+    for (std::uint32_t etat = 0; etat < indice_.size(); ++etat)
+      for (std::uint32_t k = 0; k < nombre_classes_; ++k) {
+        const auto cible = transition(etat, k);
+        sauts_[(etat << decalage_) | k] = static_cast<std::uint16_t>(
+            cible | (indice_[cible] || meilleur_[cible] != AUCUN ? SORTIE : 0));
+      }
+  }
+
+  // A walk through one text, fed byte by byte.
+  class Parcours {
+   public:
+    explicit Parcours(const Automate& a) : a_(a) {}
+    void push_back(char octet) {
+      const auto saut =
+          a_.sauts_[(etat_ << a_.decalage_) | a_.classes_[static_cast<unsigned char>(octet)]];
+      etat_ = saut & ~SORTIE;
+      if (saut & SORTIE) {
+        meilleur_ = std::min(meilleur_, a_.meilleur_[etat_]);
+        indice_ = indice_ || a_.indice_[etat_] != 0;
+      }
+    }
+    std::optional<LieuDetecte> resultat() const {
+      if (!indice_ || meilleur_ == AUCUN) return std::nullopt;
+      return a_.lieux_[meilleur_];
+    }
+
+   private:
+    const Automate& a_;
+    std::uint32_t etat_ = 0;
+    std::uint16_t meilleur_ = AUCUN;
+    bool indice_ = false;
+  };
+
+ private:
+  std::uint32_t ajouter_etat() {
+    transitions_.resize(transitions_.size() + nombre_classes_, 0);
+    meilleur_.push_back(AUCUN);
+    indice_.push_back(0);
+    return static_cast<std::uint32_t>(indice_.size() - 1);
+  }
+  std::uint32_t transition(std::uint32_t etat, std::uint32_t k) const {
+    return transitions_[etat * nombre_classes_ + k];
+  }
+
+  std::vector<LieuDetecte> lieux_;  // in table order
+  std::array<std::uint8_t, 0x100> classes_{};
+  std::uint32_t nombre_classes_ = 0;
+  std::vector<std::uint16_t> transitions_;
+  std::vector<std::uint16_t> meilleur_;  // the first place of the table recognised, or AUCUN
+  std::vector<std::uint8_t> indice_;     // whether a presence phrase is recognised
+  std::uint32_t decalage_ = 0;
+  std::vector<std::uint16_t> sauts_;
+};
+
+const Automate& automate() {
+  static const auto* const a = new Automate;
+  return *a;
 }
 
 std::string_view texte_de(const Json& concours, const char* cle) {
@@ -128,24 +373,33 @@ icu::UnicodeString titre_mot(icu::UnicodeString mot) {
 
 }  // namespace
 
-std::optional<LieuDetecte> _lieu_detecte(std::string_view texte) {
-  const std::string normalise = normaliser(texte);
+namespace {
+
+std::optional<LieuDetecte> lieu_du_texte_normalise(std::string_view normalise) {
   // A place alone is no reason to decline: only a prize that needs presence is tied to it.
-  if (std::none_of(INDICES_SUR_PLACE.begin(), INDICES_SUR_PLACE.end(),
-                   [&](auto indice) { return normalise.find(indice) != std::string::npos; }))
-    return std::nullopt;
-  for (const auto& lieu : lieux_normalises())
-    if (normalise.find(lieu.forme) != std::string::npos) return lieu.lieu;
-  return std::nullopt;
+  if (!indices().present(normalise)) return std::nullopt;
+  Automate::Parcours parcours(automate());
+  for (const char octet : normalise) parcours.push_back(octet);
+  return parcours.resultat();
+}
+
+}  // namespace
+
+std::optional<LieuDetecte> _lieu_detecte(std::string_view texte) {
+  std::string normalise;
+  normalise.reserve(texte.size());
+  normaliser(texte, normalise);
+  return lieu_du_texte_normalise(normalise);
 }
 
 std::optional<LieuDetecte> _lieu_du_concours(const Json& concours) {
-  std::string texte;
-  texte.append(texte_de(concours, "titre")).append(" ");
-  texte.append(texte_de(concours, "lot")).append(" ");
-  texte.append(texte_de(concours, "conditions")).append(" ");
-  texte.append(texte_de(concours, "principe"));
-  return _lieu_detecte(texte);
+  std::string normalise;
+  normaliser(texte_de(concours, "titre"), normalise);
+  for (const char* cle : {"lot", "conditions", "principe"}) {
+    normalise += ' ';
+    normaliser(texte_de(concours, cle), normalise);
+  }
+  return lieu_du_texte_normalise(normalise);
 }
 
 std::string titre_lieu(std::string_view lieu) {

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "analysis/unicode.h"
 
@@ -30,15 +31,19 @@ std::string minuscules_ascii(std::string_view s) {
 }
 
 // Addresses are pasted from pages and mails: blanks and controls in front are noise, and tabs or
-// line breaks inside come from wrapped text, never from the address itself.
-std::string nettoyer(std::string_view url) {
+// line breaks inside come from wrapped text, never from the address itself. Most addresses have
+// none inside and are only narrowed; the others are copied without them into `stockage`.
+std::string_view nettoyer(std::string_view url, std::string& stockage) {
   std::size_t debut = 0;
   while (debut < url.size() && static_cast<unsigned char>(url[debut]) <= 0x20) ++debut;
-  std::string sortie;
-  sortie.reserve(url.size() - debut);
-  for (char c : url.substr(debut))
-    if (c != '\t' && c != '\r' && c != '\n') sortie += c;
-  return sortie;
+  url.remove_prefix(debut);
+  if (std::none_of(url.begin(), url.end(),
+                   [](char c) { return c == '\t' || c == '\r' || c == '\n'; }))
+    return url;
+  stockage.reserve(url.size());
+  for (char c : url)
+    if (c != '\t' && c != '\r' && c != '\n') stockage += c;
+  return stockage;
 }
 
 // Position of the ":" that ends the scheme, or npos when the text does not begin with one.
@@ -137,8 +142,16 @@ bool normalisation_trompeuse(std::string_view autorite) {
   return false;
 }
 
+// The pieces of an address, as views into its cleaned text.
+struct Morceaux {
+  std::string_view schema;  // as written
+  bool a_autorite = false;
+  std::string_view autorite, hote, port, chemin;
+  std::optional<std::string_view> requete, fragment;
+};
+
 // Fills host and port from the authority; false when the authority cannot be read.
-bool lire_hote(UrlDecoupee& u) {
+bool lire_hote(Morceaux& u) {
   const std::string_view autorite = u.autorite;
   const auto ouvrant = autorite.find('[');
   if ((ouvrant == npos) != (autorite.find(']') == npos)) return false;
@@ -169,44 +182,69 @@ bool lire_hote(UrlDecoupee& u) {
   return true;
 }
 
-}  // namespace
-
-std::optional<UrlDecoupee> decouper_url(std::string_view url) {
-  const std::string propre = nettoyer(url);
-  std::string_view reste = propre;
-  UrlDecoupee u;
+// Splits an already cleaned address; false when it cannot be parsed.
+bool decouper(std::string_view reste, Morceaux& u) {
   if (const auto fin = fin_schema(reste); fin != npos) {
-    u.schema = minuscules_ascii(reste.substr(0, fin));
+    u.schema = reste.substr(0, fin);
     reste.remove_prefix(fin + 1);
   }
   // Without "//" there is no authority: "exemple.fr/jeu" is a path, not a host.
   if (reste.starts_with("//")) {
     reste.remove_prefix(2);
-    const auto fin = reste.find_first_of("/?#");
+    const auto fin = static_cast<std::size_t>(
+        std::find_if(reste.begin(), reste.end(),
+                     [](char c) { return c == '/' || c == '?' || c == '#'; }) -
+        reste.begin());
     u.a_autorite = true;
     u.autorite = reste.substr(0, fin);
-    reste = fin == npos ? std::string_view{} : reste.substr(fin);
+    reste.remove_prefix(fin);
   }
   if (const auto diese = reste.find('#'); diese != npos) {
-    u.fragment = std::string(reste.substr(diese + 1));
+    u.fragment = reste.substr(diese + 1);
     reste = reste.substr(0, diese);
   }
   if (const auto question = reste.find('?'); question != npos) {
-    u.requete = std::string(reste.substr(question + 1));
+    u.requete = reste.substr(question + 1);
     reste = reste.substr(0, question);
   }
   u.chemin = reste;
-  if (u.a_autorite && !lire_hote(u)) return std::nullopt;
+  return !u.a_autorite || lire_hote(u);
+}
+
+}  // namespace
+
+std::optional<UrlDecoupee> decouper_url(std::string_view url) {
+  std::string stockage;
+  Morceaux m;
+  if (!decouper(nettoyer(url, stockage), m)) return std::nullopt;
+  UrlDecoupee u;
+  u.schema = minuscules_ascii(m.schema);
+  u.a_autorite = m.a_autorite;
+  u.autorite = m.autorite;
+  u.hote = m.hote;
+  u.port = m.port;
+  u.chemin = m.chemin;
+  if (m.requete) u.requete = std::string(*m.requete);
+  if (m.fragment) u.fragment = std::string(*m.fragment);
   return u;
 }
 
 std::string _domaine(std::string_view url) {
-  const auto u = decouper_url(url);
-  if (!u || u->hote.empty()) return {};
-  std::string hote = est_ascii(u->hote) ? minuscules_ascii(u->hote) : minuscules(u->hote);
-  // Only one "www." is the site's decoration; a second one is part of the name.
-  if (hote.starts_with("www.")) hote.erase(0, 4);
-  return hote;
+  std::string stockage;
+  Morceaux m;
+  if (!decouper(nettoyer(url, stockage), m) || m.hote.empty()) return {};
+  if (!est_ascii(m.hote)) {
+    std::string hote = minuscules(m.hote);
+    // Only one "www." is the site's decoration; a second one is part of the name.
+    if (hote.starts_with("www.")) hote.erase(0, 4);
+    return hote;
+  }
+  // An ASCII host lowers letter by letter, so its "www." can be recognised before lowering.
+  std::string_view hote = m.hote;
+  if (hote.size() >= 4 && hote[3] == '.' &&
+      std::all_of(hote.begin(), hote.begin() + 3, [](char c) { return c == 'w' || c == 'W'; }))
+    hote.remove_prefix(4);
+  return minuscules_ascii(hote);
 }
 
 }  // namespace ludavia::analysis

@@ -77,6 +77,35 @@ TEST(LieuDetecte, PresenceEtLieu) {
   }
 }
 
+TEST(LieuDetecte, NormalisationEtRecouvrements) {
+  const std::vector<CasLieu> cas = {
+      // Compatibility forms of all kinds: fullwidth letters, ligature, circled letter.
+      {"Billets pour \xef\xbc\xac\xef\xbd\x99\xef\xbd\x8f\xef\xbd\x8e",
+       Paire{"lyon", "Auvergne-Rhône-Alpes"}},
+      {"\xef\xac\x81"
+       "nale à Lyon",
+       Paire{"lyon", "Auvergne-Rhône-Alpes"}},
+      {"Billets pour \xe2\x93\x81yon", Paire{"lyon", "Auvergne-Rhône-Alpes"}},
+      // A dropped character joins what stands on both sides of it.
+      {"Billets pour Ly\xc2\xadon", Paire{"lyon", "Auvergne-Rhône-Alpes"}},
+      {"Sur pla\xcc\x81"
+       "ce à Paris",
+       Paire{"paris", "Île-de-France"}},
+      // A cut-off sequence does not swallow the ASCII after it.
+      {"Billets pour \xe2\x80Lyon", Paire{"lyon", "Auvergne-Rhône-Alpes"}},
+      // Overlapping names: "nice" begins inside "toulon", "valence" inside "festival".
+      {"Places pour Toulonice", Paire{"nice", "Provence-Alpes-Côte d'Azur"}},
+      {"Festivalence", Paire{"valence", "Auvergne-Rhône-Alpes"}},
+      // The place may come before the phrase.
+      {"Lyon, places pour deux", Paire{"lyon", "Auvergne-Rhône-Alpes"}},
+      {"Lyon, places", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.texte);
+    EXPECT_EQ(detecte(c.texte), c.attendu);
+  }
+}
+
 TEST(LieuDetecte, DepuisUnConcours) {
   // The prize text counts here, unlike for the social networks.
   const Json concours = {{"titre", "Gagnez vos places"},

@@ -114,6 +114,37 @@ TEST(ReseauSocial, MajusculesCompletes) {
   EXPECT_EQ(reseau("\xff facebook", "", "", ""), "facebook");
 }
 
+TEST(ReseauSocial, CaracteresHorsAsciiAutourDesMotsCles) {
+  const std::vector<CasTexte> cas = {
+      // Characters whose upper case holds ASCII letters complete a keyword.
+      {"\xc3\x9fnapchat", "", "", "", "snapchat"},    // ß gives SS
+      {"\xc4\xb1nstagram", "", "", "", "instagram"},  // dotless ı gives I
+      // Any other character separates: soft hyphen, fullwidth letters (which stay fullwidth),
+      // a letter whose upper case carries a combining mark.
+      {"Face\xc2\xad"
+       "book",
+       "", "", "", std::nullopt},
+      {"\xef\xbc\xa6\xef\xbc\xa1\xef\xbc\xa3\xef\xbc\xa5\xef\xbc\xa2\xef\xbc\xaf"
+       "\xef\xbc\xaf\xef\xbc\xab",
+       "", "", "", std::nullopt},
+      {"\xe1\xba\x97"
+       "aguez un ami",
+       "", "", "", std::nullopt},  // ẗ gives T and U+0308
+      {"\xc3\x89story", "", "", "", "autre"},
+      // A cut-off sequence does not swallow the ASCII after it.
+      {"\xe2\x80story", "", "", "", "autre"},
+      {"facebook\xc3", "", "", "", "facebook"},
+      // Keywords at the very edges of the text, and cut short.
+      {"story", "", "", "", "autre"},
+      {"", "", "stor", "", std::nullopt},
+      {"", "", "S", "", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.titre + " | " + c.principe + " | " + c.conditions);
+    EXPECT_EQ(reseau(c.titre, c.principe, c.conditions, c.url), c.attendu);
+  }
+}
+
 TEST(ReseauSocial, DepuisUnConcours) {
   // The prize text plays no part; absent, null or non-text fields count as empty.
   EXPECT_EQ(_reseau_social(Json{{"titre", "Jeu"}, {"lot", "Un abonnement Instagram"}}),

@@ -89,6 +89,24 @@ TEST(Domaine, HoteDeLAutorite) {
   }
 }
 
+TEST(Domaine, WwwEnToutesCasses) {
+  const std::vector<CasDomaine> cas = {
+      {"https://WwW.Exemple.fr/", "exemple.fr"},
+      {"https://www/", "www"},
+      {"https://wwx.exemple.fr/", "wwx.exemple.fr"},
+      {"https://WWW-exemple.fr/", "www-exemple.fr"},
+      {"https://w\tww.exemple.fr/", "exemple.fr"},
+      // Lowered with the full mapping first: the Kelvin sign gives k, fullwidth W stays.
+      {"https://WWW.\xe2\x84\xaaiabi.fr/", "kiabi.fr"},
+      {"https://\xef\xbc\xb7\xef\xbc\xb7\xef\xbc\xb7.exemple.fr/",
+       "\xef\xbd\x97\xef\xbd\x97\xef\xbd\x97.exemple.fr"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(_domaine(c.url), c.attendu);
+  }
+}
+
 TEST(DecouperUrl, Parties) {
   const auto u = decouper_url("  HTTPS://Moi:secret@WWW.Exemple.fr:8443/a/b;p?x=1&y=2#fin");
   ASSERT_TRUE(u);
