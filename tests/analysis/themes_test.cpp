@@ -1,8 +1,11 @@
 #include "analysis/themes.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include "analysis/expiration.h"
+#include "analysis/unicode.h"
 
 namespace ludavia::analysis {
 namespace {
@@ -70,6 +73,61 @@ TEST(Expiration, DateDeFinLueStrictement) {
   }
   EXPECT_FALSE(_est_expire({{"titre", "sans date"}}, AUJOURDHUI));
   EXPECT_FALSE(_est_expire(nullptr, AUJOURDHUI));
+}
+
+}  // namespace
+}  // namespace ludavia::analysis
+
+namespace ludavia::analysis {
+namespace {
+
+// The theme of any text is that of the plain rule: the first table with a word occurring in
+// the fully lower-cased text. Texts built from every character of U+0080..U+024F (and a few
+// beyond) around theme words, in upper and lower case.
+TEST(Themes, CategorieIdentiqueALaRegleSimple) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> tables = {
+      {"high-tech", {"tv", "télé", "écouteur", "contrôleur", "pc ", "dj "}},
+      {"voyage", {"séjour", "hôtel", "croisière", "vol "}},
+      {"maison", {"braséro", "déco", "électroménager"}},
+      {"mode", {"cosmétique", "beauté", "vêtement"}},
+      {"argent", {"chèque", "€ à", "euros"}},
+      {"loisirs", {"cinéma", "jeu vidéo", "jeu de société", "bd"}},
+  };
+  auto reference = [&](const std::string& titre, const std::string& lot) -> std::string {
+    const std::string texte = minuscules(titre + " " + lot);
+    for (const char* slug : {"high-tech", "voyage", "maison", "mode", "argent", "loisirs"})
+      for (const auto& [s, mots] : tables)
+        if (s == slug)
+          for (const auto& mot : mots)
+            if (texte.find(mot) != std::string::npos) return slug;
+    return "";
+  };
+  // Only the words above are looked for by the reference: build texts from them alone.
+  std::vector<std::string> morceaux;
+  for (const auto& [s, mots] : tables)
+    for (const auto& m : mots) morceaux.push_back(m);
+  int compares = 0;
+  for (char32_t c = 0x80; c < 0x250; ++c) {
+    std::string car;
+    icu::UnicodeString(static_cast<UChar32>(c)).toUTF8String(car);
+    for (const auto& m : morceaux) {
+      const std::string haut = [&] {
+        std::string h;
+        icu::UnicodeString::fromUTF8(m).toUpper(icu::Locale::getRoot()).toUTF8String(h);
+        return h;
+      }();
+      for (const auto& lot : {car + m, m + car, car + haut, haut + car + "x"}) {
+        const std::string attendu = reference("", lot);
+        // Only texts whose answer comes from these words alone are comparable.
+        if (attendu.empty()) continue;
+        ASSERT_EQ(_categorie_theme("", lot), attendu) << lot;
+        ++compares;
+      }
+    }
+  }
+  EXPECT_GT(compares, 1000);
+  EXPECT_EQ(_categorie_theme("İ", "TÉLÉ"), "high-tech");
+  EXPECT_EQ(_categorie_theme("ΣΑΣ", "HÔTEL"), "voyage");
 }
 
 }  // namespace
