@@ -21,4 +21,9 @@ std::string sans_marques(std::string_view texte);
 // "ile-de-france".
 std::string _normalise_simple(std::string_view texte);
 
+// The same, appended to `sortie`. Characters are read from a table built once with ICU (each
+// character leaves the ASCII of its own decomposition, since NFKD only reorders combining marks
+// after decomposing), and runs of ASCII eight bytes at a time.
+void ajouter_normalise_simple(std::string_view texte, std::string& sortie);
+
 }  // namespace ludavia::analysis
