@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
 #include "analysis/lieux.h"
 #include "analysis/themes.h"
 #include "analysis/unicode.h"
@@ -17,6 +19,8 @@ std::string_view sans_www(std::string_view domaine) {
   if (domaine.starts_with("www.")) domaine.remove_prefix(4);
   return domaine;
 }
+
+bool espace_ascii(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
 
 // Surrounding Unicode whitespace removed (the same set as the amount pattern's).
 std::string sans_espaces_autour(std::string_view texte) {
@@ -34,10 +38,19 @@ std::string sans_espaces_autour(std::string_view texte) {
 std::string domaine_exclu(const nlohmann::ordered_json& entree) {
   if (!entree.is_string()) return {};
   const std::string& texte = entree.get_ref<const std::string&>();
-  const std::string domaine = texte.find("://") != std::string::npos
-                                  ? _domaine(texte)
-                                  : minuscules(sans_espaces_autour(texte));
-  return std::string(sans_www(domaine));
+  if (texte.find("://") != std::string::npos) return std::string(sans_www(_domaine(texte)));
+  // Plain ASCII, the usual entry, needs no Unicode: its white space and letters are ASCII's.
+  if (std::all_of(texte.begin(), texte.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string_view v(texte);
+    while (!v.empty() && espace_ascii(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+    while (!v.empty() && espace_ascii(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+    std::string domaine(v);
+    for (char& c : domaine)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return std::string(sans_www(domaine));
+  }
+  return std::string(sans_www(minuscules(sans_espaces_autour(texte))));
 }
 
 bool region_acceptee(std::string_view region, const nlohmann::ordered_json& mes_regions) {

@@ -25,6 +25,10 @@ TEST(Suggestion, ListeNoire) {
       {"https://marque.fr", Json{nullptr, "", "autre.fr"}, false},
       {"https://marque.fr", Json{nullptr, "autre.fr", "marque.fr"}, true},
       {"https://MARQUE.fr:8443/", Json{"marque.fr"}, true},
+      {"https://marque.fr", Json{"\x1f\tMARQUE.FR\x0b "}, true},
+      {"https://marque.fr", Json{"\u00a0marque.fr\u202f"}, true},
+      {"https://marque.fr", Json{"MARQUÉ.FR"}, false},
+      {"https://marqué.fr", Json{" MARQUÉ.FR\u2003"}, true},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(std::string(c.url_finale) + " " + c.sites.dump());
