@@ -112,15 +112,40 @@ const std::array<Theme, 6>& themes() {
 
 }  // namespace
 
-std::string _lot_a_enjeu(std::string_view lot) {
-  const std::string texte = _normalise_simple(lot);
-  for (std::string_view mot : MOTS_LOTS_INTERESSANTS) {
-    if (texte.find(mot) == std::string::npos) continue;
-    while (mot.starts_with(' ')) mot.remove_prefix(1);
-    while (mot.ends_with(' ')) mot.remove_suffix(1);
-    return std::string(mot);
+namespace {
+
+// The high-stake words by first byte, with their rank in the list, so that one pass over the
+// text finds the first word of the list that occurs.
+struct IndexEnjeu {
+  std::array<std::vector<std::pair<std::string_view, std::size_t>>, 128> par_premier_octet;
+  IndexEnjeu() {
+    for (std::size_t rang = 0; rang < MOTS_LOTS_INTERESSANTS.size(); ++rang) {
+      const std::string_view mot = MOTS_LOTS_INTERESSANTS[rang];
+      par_premier_octet[static_cast<unsigned char>(mot.front())].emplace_back(mot, rang);
+    }
   }
-  return {};
+};
+
+const IndexEnjeu& index_enjeu() {
+  static const auto* const index = new IndexEnjeu;
+  return *index;
+}
+
+}  // namespace
+
+std::string _lot_a_enjeu(std::string_view lot) {
+  const std::string texte = _normalise_simple(lot);  // ASCII only
+  const std::string_view vue(texte);
+  std::size_t meilleur = MOTS_LOTS_INTERESSANTS.size();
+  for (std::size_t i = 0; i < vue.size() && meilleur > 0; ++i)
+    for (const auto& [mot, rang] :
+         index_enjeu().par_premier_octet[static_cast<unsigned char>(vue[i]) & 0x7f])
+      if (rang < meilleur && vue.substr(i).starts_with(mot)) meilleur = rang;
+  if (meilleur == MOTS_LOTS_INTERESSANTS.size()) return {};
+  std::string_view mot = MOTS_LOTS_INTERESSANTS[meilleur];
+  while (mot.starts_with(' ')) mot.remove_prefix(1);
+  while (mot.ends_with(' ')) mot.remove_suffix(1);
+  return std::string(mot);
 }
 
 namespace {

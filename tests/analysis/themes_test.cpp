@@ -14,11 +14,18 @@ using namespace std::chrono;
 
 TEST(Themes, MotAEnjeu) {
   const std::pair<const char*, const char*> cas[] = {
-      {"Un robot cuiseur", "robot"},    {"Livré à domicile", "livre a domicile"},
-      {"Kit de développement", "velo"}, {"Un PC", ""},
-      {"Un PC portable", "pc"},         {"Une TV 4K", "tv"},
-      {"Un bon d’achat de 20 €", ""},   {"Un bon d'achat de 20 €", "bon d'achat"},
-      {"TÉLÉPHONE", "telephone"},       {"", ""},
+      {"Un robot cuiseur", "robot"},
+      {"Livré à domicile", "livre a domicile"},
+      {"Kit de développement", "velo"},
+      {"Un PC", ""},
+      {"Un PC portable", "pc"},
+      {"Une TV 4K", "tv"},
+      {"Un bon d’achat de 20 €", ""},
+      {"Un bon d'achat de 20 €", "bon d'achat"},
+      {"TÉLÉPHONE", "telephone"},
+      {"Un vélo puis un voyage", "voyage"},  // list order, not text order
+      {"Machine à café et robot", "robot"},
+      {"", ""},
   };
   for (const auto& [lot, mot] : cas) {
     SCOPED_TRACE(lot);
