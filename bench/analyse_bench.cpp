@@ -184,6 +184,14 @@ std::string autre_libelle(std::string lot, Hasard& h) {
   return "À gagner : " + lot;
 }
 
+// A made-up collection name per new prize ("kaab", "kaac"...), so that prizes listed once keep
+// signatures of their own and only the repeated listings below are duplicates.
+std::string nom_collection(int i) {
+  std::string nom = "k";
+  for (int k = 0; k < 4; ++k, i /= 26) nom += static_cast<char>('a' + i % 26);
+  return nom;
+}
+
 Json liste_concours() {
   Hasard h;
   Json liste = Json::array();
@@ -196,6 +204,7 @@ Json liste_concours() {
       lot = autre_libelle(lots_deja_vus[h.sous(lots_deja_vus.size())], h);
     } else {
       lot = std::string(h.chance(12) ? h.parmi(LOTS_SUR_PLACE) : h.parmi(LOTS));
+      lot += " de la collection " + nom_collection(i);
       if (h.chance(55)) {
         if (h.chance(50))
           lot += " d'une valeur de " + montant(h);
