@@ -4,7 +4,9 @@
 #include <array>
 
 #include "pages/pages.h"
+#include "server_client/api_client.h"
 #include "store/config.h"
+#include "triage/triage.h"
 
 namespace ludavia::http {
 
@@ -30,12 +32,34 @@ Reponse ecrire_config(const Handler& h) {
   return h._json({{"ok", true}});
 }
 
+Reponse liste_triage(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  try {
+    return h._json({{"lignes", triage::triage_liste(ctx.dossiers, *ctx.store)}, {"erreur", nullptr}});
+  } catch (const server_client::ErreurAPI& e) {
+    return h._json({{"lignes", Document::array()}, {"erreur", e.what()}});
+  }
+}
+
+Reponse decision(const Handler& h) {
+  auto [statut, corps] = triage::enregistrer_une_decision(*h.contexte().store, h.requete().corps);
+  return h._json(corps, statut);
+}
+
+Reponse decisions(const Handler& h) {
+  auto [statut, corps] = triage::enregistrer_des_decisions(*h.contexte().store, h.requete().corps);
+  return h._json(corps, statut);
+}
+
 constexpr std::array ROUTES{
     Route{bh::verb::get, "/", page_principale},
     Route{bh::verb::get, "/triage", page_triage},
     Route{bh::verb::get, "/regions", page_regions},
     Route{bh::verb::get, "/api/config", lire_config},
     Route{bh::verb::post, "/api/config", ecrire_config},
+    Route{bh::verb::get, "/api/triage", liste_triage},
+    Route{bh::verb::post, "/api/decision", decision},
+    Route{bh::verb::post, "/api/decisions", decisions},
 };
 
 constexpr std::array<std::string_view, 4> ROUTES_COMPAGNON{

@@ -1,0 +1,239 @@
+#include "triage/triage.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/doublons.h"
+#include "analysis/lieux.h"
+#include "analysis/reseaux.h"
+#include "analysis/suggestion.h"
+#include "analysis/themes.h"
+#include "analysis/valeur_lot.h"
+#include "server_client/api_client.h"
+#include "store/reglages.h"
+
+namespace ludavia::triage {
+
+namespace {
+
+using store::entier_reglage;
+using store::liste_reglage;
+using store::section;
+using store::texte_de;
+
+// The fields every contest record carries (their values may be empty texts).
+constexpr std::array<std::string_view, 7> CHAMPS_OBLIGATOIRES = {
+    "id", "titre", "lot", "principe", "conditions", "url_finale", "participation_url"};
+
+void verifier_champs(const Document& concours) {
+  if (!concours.is_object()) throw std::runtime_error("Concours reçu illisible : objet attendu.");
+  for (const std::string_view nom : CHAMPS_OBLIGATOIRES)
+    if (!concours.contains(nom))
+      throw std::runtime_error("Concours reçu sans le champ « " + std::string(nom) + " ».");
+}
+
+// The settings of one list, read afresh from the configuration.
+struct Reglages {
+  Document cfg;
+  Document sites_exclus;
+  Document mes_regions;
+  std::int64_t seuil_valeur = 50;
+  std::int64_t valeur_min = 0;
+  std::int64_t seuil_priorite = 0;
+  std::vector<std::string> reseaux_bloques;
+  std::vector<std::string> categories;
+};
+
+Reglages lire_reglages(const store::Dossiers& dossiers) {
+  Reglages r;
+  r.cfg = store::charger_config(dossiers);
+  const Document& options = section(r.cfg, "options");
+  // Read now so that an unreadable value fails the list before the server is asked.
+  entier_reglage(options, "depuis_jours", 3, std::nullopt);
+  r.seuil_valeur = entier_reglage(options, "seuil_valeur_euros", 50, std::nullopt);
+  r.valeur_min = entier_reglage(options, "filtre_valeur_min", 0, 0);
+  r.seuil_priorite = entier_reglage(options, "seuil_priorite_euros", 0, 0);
+  r.sites_exclus = liste_reglage(options, "sites_exclus");
+  r.mes_regions = liste_reglage(options, "mes_regions");
+  r.reseaux_bloques = analysis::_reseaux_bloques_de(options);
+  for (const Document& c : liste_reglage(options, "filtres_categories"))
+    if (c.is_string()) r.categories.push_back(c.get<std::string>());
+  // Before several categories could be chosen, one name was kept under an older key.
+  if (liste_reglage(options, "filtres_categories").empty()) {
+    const std::string_view ancienne = texte_de(options, "filtre_categorie");
+    if (!ancienne.empty()) r.categories.emplace_back(ancienne);
+  }
+  return r;
+}
+
+bool non_vide(const Document& ligne, const char* cle) {
+  const auto it = ligne.find(cle);
+  return it != ligne.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+}
+
+Document texte_ou_vide(const Document& concours, const char* cle) {
+  return Document(texte_de(concours, cle));
+}
+
+}  // namespace
+
+Document _concours_serveur(const Document& cfg, store::LocalStore& store) {
+  const Document& serveur = section(cfg, "serveur");
+  const std::int64_t depuis_jours =
+      entier_reglage(section(cfg, "options"), "depuis_jours", 3, std::nullopt);
+  Document liste = analysis::_dedupe_concours(server_client::get_concours_du_jour(
+      texte_de(serveur, "url"), texte_de(serveur, "api_key"), depuis_jours));
+  try {
+    std::vector<std::string> urls;
+    urls.reserve(liste.size());
+    for (const Document& concours : liste) urls.emplace_back(texte_de(concours, "participation_url"));
+    store.enregistrer_vus(urls);
+  } catch (const std::exception&) {
+    // The dates only order the list on the page; the list itself must still be served.
+  }
+  return liste;
+}
+
+Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
+                      std::chrono::year_month_day aujourdhui) {
+  const Reglages reglages = lire_reglages(dossiers);
+  const Document concours_liste = _concours_serveur(reglages.cfg, store);
+  const auto suivi = store.decisions_connues();
+  const auto dates = store.dates_import();
+
+  struct Ligne {
+    std::int64_t valeur;
+    Document document;
+  };
+  std::vector<Ligne> lignes;
+  lignes.reserve(concours_liste.size());
+
+  for (const Document& concours : concours_liste) {
+    verifier_champs(concours);
+    if (analysis::_est_expire(concours, aujourdhui)) continue;
+    const auto reseau = analysis::_reseau_social(concours);
+    if (reseau && std::ranges::find(reglages.reseaux_bloques, *reseau) !=
+                      reglages.reseaux_bloques.end())
+      continue;
+
+    const std::string url(texte_de(concours, "participation_url"));
+    const auto suivi_it = suivi.find(url);
+    const Document* stocke = suivi_it != suivi.end() ? &suivi_it->second : nullptr;
+    if (stocke && non_vide(*stocke, "statut_participation")) continue;
+
+    const std::string_view titre = texte_de(concours, "titre");
+    const std::string_view lot = texte_de(concours, "lot");
+    const std::string_view url_finale = texte_de(concours, "url_finale");
+    const std::int64_t declare = analysis::_valeur_lot(lot, false);
+    const std::int64_t valeur = declare != 0 ? declare : analysis::_valeur_lot(lot, true);
+
+    std::string decision;
+    std::string raison;
+    bool automatique = false;
+    if (stocke && non_vide(*stocke, "decision")) {
+      decision = stocke->at("decision").get<std::string>();
+    } else {
+      automatique = true;
+      analysis::Suggestion s = analysis::suggerer_decision(
+          titre, lot, texte_de(concours, "principe"), texte_de(concours, "conditions"),
+          url_finale, reglages.sites_exclus, reglages.seuil_valeur, reglages.mes_regions);
+      decision = std::move(s.decision);
+      raison = std::move(s.raison);
+      if (decision != "aucune") {
+        if (reglages.valeur_min != 0 && valeur < reglages.valeur_min) {
+          decision = "aucune";
+          raison = "valeur < " + std::to_string(reglages.valeur_min) + " €";
+        } else if (!reglages.categories.empty() &&
+                   std::ranges::find(reglages.categories, analysis::_categorie_theme(
+                                                              titre, lot)) ==
+                       reglages.categories.end()) {
+          decision = "aucune";
+          raison = "hors catégories choisies";
+        }
+      }
+    }
+
+    const char* categorie = reseau ? "social" : !url_finale.empty() ? "web" : "inconnu";
+    const auto lieu = analysis::_lieu_du_concours(concours);
+    const auto date = dates.find(url);
+
+    Document ligne = Document::object();
+    ligne["id"] = concours.at("id");
+    ligne["titre"] = concours.at("titre");
+    ligne["lot"] = concours.at("lot");
+    ligne["participation_url"] = concours.at("participation_url");
+    ligne["valeur"] = valeur;
+    ligne["valeur_estimee"] = declare == 0;
+    ligne["date_import"] = date != dates.end() ? date->second : std::string();
+    ligne["date_fin"] = texte_ou_vide(concours, "date_fin");
+    ligne["date_ajout"] = texte_ou_vide(concours, "date_ajout");
+    ligne["categorie"] = categorie;
+    ligne["decision"] = std::move(decision);
+    ligne["auto"] = automatique;
+    ligne["raison"] = std::move(raison);
+    ligne["lieu"] = lieu ? Document(analysis::lieu_avec_region(lieu->lieu, lieu->region))
+                         : Document(nullptr);
+    lignes.push_back({valeur, std::move(ligne)});
+  }
+
+  // The priority group first, then by value; both by the same value, so this is the order by
+  // value alone, kept in two keys so that a change to either rule stays a change to one line.
+  const std::int64_t seuil = reglages.seuil_priorite;
+  const auto prioritaire = [seuil](const Ligne& l) { return seuil != 0 && l.valeur >= seuil; };
+  std::ranges::stable_sort(lignes, [&](const Ligne& a, const Ligne& b) {
+    if (prioritaire(a) != prioritaire(b)) return prioritaire(a);
+    return a.valeur > b.valeur;
+  });
+
+  Document resultat = Document::array();
+  resultat.get_ref<Document::array_t&>().reserve(lignes.size());
+  for (Ligne& l : lignes) resultat.push_back(std::move(l.document));
+  return resultat;
+}
+
+namespace {
+
+Resultat echec(const std::exception& e) {
+  return {500, Document{{"ok", false}, {"message", e.what()}}};
+}
+
+Document champ_ou(const Document& objet, const char* cle, Document defaut) {
+  const auto it = objet.find(cle);
+  return it != objet.end() ? *it : defaut;
+}
+
+}  // namespace
+
+Resultat enregistrer_une_decision(store::LocalStore& store, const Document& requete) {
+  try {
+    if (!requete.is_object()) throw std::invalid_argument("décision invalide");
+    const Document decision = champ_ou(requete, "decision", nullptr);
+    const Document url = champ_ou(requete, "participation_url", nullptr);
+    const std::string choix = decision.is_string() ? decision.get<std::string>() : std::string();
+    if (choix != "manuel" && choix != "aucune") throw std::invalid_argument("décision invalide");
+    if (!url.is_string()) throw std::invalid_argument("participation_url manquante");
+    store.enregistrer_decision(champ_ou(requete, "id", nullptr), url.get<std::string>(),
+                               champ_ou(requete, "titre", ""), champ_ou(requete, "lot", ""),
+                               choix);
+    return {200, Document{{"ok", true}}};
+  } catch (const std::exception& e) {
+    return echec(e);
+  }
+}
+
+Resultat enregistrer_des_decisions(store::LocalStore& store, const Document& requete) {
+  try {
+    const Document items =
+        requete.is_object() ? champ_ou(requete, "items", Document::array()) : Document();
+    store.enregistrer_decisions(items);
+    return {200, Document{{"ok", true}}};
+  } catch (const std::exception& e) {
+    return echec(e);
+  }
+}
+
+}  // namespace ludavia::triage

@@ -1,0 +1,350 @@
+#include "triage/triage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "client_http.h"
+#include "dossier_temporaire.h"
+#include "http/serveur.h"
+#include "serveur_concours.h"
+#include "store/config.h"
+
+namespace ludavia::triage {
+namespace {
+
+namespace chr = std::chrono;
+
+// "JJ/MM/AAAA" of today plus `jours`, in local time, as the contest server writes dates.
+std::string date_jjmmaaaa(int jours) {
+  const chr::sys_days jour = chr::sys_days(analysis::aujourdhui_local()) + chr::days(jours);
+  const chr::year_month_day ymd(jour);
+  char texte[16];
+  std::snprintf(texte, sizeof texte, "%02u/%02u/%04d", unsigned(ymd.day()), unsigned(ymd.month()),
+                int(ymd.year()));
+  return texte;
+}
+
+// A contest record with the seven fields every record carries.
+Document concours(int id, std::string titre, std::string lot, std::string url_finale = "") {
+  return {{"id", id},
+          {"titre", std::move(titre)},
+          {"lot", std::move(lot)},
+          {"principe", "Remplissez le formulaire"},
+          {"conditions", "Ouvert à tous"},
+          {"url_finale", std::move(url_finale)},
+          {"participation_url", "https://annuaire.example/c/" + std::to_string(id)}};
+}
+
+std::string url_de(int id) { return "https://annuaire.example/c/" + std::to_string(id); }
+
+// The program's server on a free port with a real database, and a contest server whose answer
+// each test chooses.
+class Triage : public ::testing::Test {
+ protected:
+  Triage()
+      : contests([this](const std::string&) {
+          std::lock_guard verrou(m);
+          return reponse;
+        }) {
+    std::filesystem::create_directories(tmp / "donnees");
+    auto ctx = std::make_shared<http::Contexte>();
+    ctx->dossiers = {tmp.chemin(), tmp / "donnees"};
+    ctx->store = std::make_shared<store::LocalStore>(ctx->dossiers.base());
+    dossiers = ctx->dossiers;
+    store = ctx->store;
+    serveur = std::make_unique<http::Serveur>(ctx, 0);
+    serveur->demarrer();
+    port = serveur->port();
+    reglages(Document::object());
+  }
+
+  void servir(const Document& liste) {
+    std::lock_guard verrou(m);
+    reponse = test::reponse_http(200, "OK", Document{{"concours", liste}}.dump(),
+                                 {"Content-Type: application/json"});
+  }
+  void reglages(const Document& options, std::string url = "") {
+    store::enregistrer_config(
+        dossiers, {{"serveur", {{"url", url.empty() ? contests.base() : url}, {"api_key", "k"}}},
+                   {"options", options}});
+  }
+  test::ReponseBrute get_triage() { return test::envoyer(port, "GET", "/api/triage"); }
+  Document lignes() {
+    const auto r = get_triage();
+    EXPECT_EQ(r.statut, 200u) << r.ligne_statut;
+    const Document doc = Document::parse(r.corps);
+    EXPECT_TRUE(doc.at("erreur").is_null()) << doc.at("erreur");
+    return doc.at("lignes");
+  }
+  static const Document* ligne(const Document& lignes, int id) {
+    for (const Document& l : lignes)
+      if (l.at("id") == id) return &l;
+    return nullptr;
+  }
+  std::pair<unsigned, Document> poster(const char* cible, const Document& corps) {
+    const auto r = test::envoyer(port, "POST", cible, {{"Content-Type", "application/json"}},
+                                 corps.dump());
+    return {r.statut, r.recue ? Document::parse(r.corps) : Document()};
+  }
+
+  test::DossierTemporaire tmp;
+  std::mutex m;
+  test::Reponse reponse = test::reponse_http(200, "OK", R"({"concours":[]})");
+  test::ServeurConcours contests;
+  store::Dossiers dossiers;
+  std::shared_ptr<store::LocalStore> store;
+  std::unique_ptr<http::Serveur> serveur;
+  std::uint16_t port = 0;
+};
+
+TEST_F(Triage, UneLigneAvecTousSesChampsDansLOrdre) {
+  Document c = concours(7, "Places pour le concert à Saint-Étienne", "Un mug");
+  c["date_fin"] = "31/12/2099";
+  c["reponses"] = "B";
+  Document sans_dates = concours(8, "Jeu", "Un séjour d'une valeur de 1500 €",
+                                 "https://organisateur.example/jeu");
+  servir({c, sans_dates});
+  store->enregistrer_vus({url_de(7)});
+  const auto vu = store->dates_import().at(url_de(7));
+
+  const Document l = lignes();
+  const Document attendu = Document::parse(R"J([
+    {"id":8,"titre":"Jeu","lot":"Un séjour d'une valeur de 1500 €",
+     "participation_url":"https://annuaire.example/c/8","valeur":1500,"valeur_estimee":false,
+     "date_import":")J" + store->dates_import().at(url_de(8)) + R"J(","date_fin":"","date_ajout":"",
+     "categorie":"web","decision":"manuel","auto":true,"raison":"lot intéressant (≥ 50€)",
+     "lieu":null},
+    {"id":7,"titre":"Places pour le concert à Saint-Étienne","lot":"Un mug",
+     "participation_url":"https://annuaire.example/c/7","valeur":30,"valeur_estimee":true,
+     "date_import":")J" + vu + R"J(","date_fin":"31/12/2099","date_ajout":"",
+     "categorie":"inconnu","decision":"manuel","auto":true,"raison":"formulaire web",
+     "lieu":"Saint-Étienne (Auvergne-Rhône-Alpes)"}])J");
+  // Compared as text so that the order of the members counts too.
+  EXPECT_EQ(l.dump(), attendu.dump());
+}
+
+TEST_F(Triage, LesDecisionsStockeesNeSuiventPasLesReglages) {
+  reglages({{"filtre_valeur_min", 100}, {"filtres_categories", {"voyage"}}});
+  servir({concours(1, "Jeu", "1500 €"), concours(2, "Jeu", "Un mug"),
+          concours(3, "Places pour un festival à Lyon", "1000 €")});
+  store->enregistrer_decision(1, url_de(1), "Jeu", "1500 €", "aucune");
+  store->enregistrer_decision(2, url_de(2), "Jeu", "Un mug", "manuel");
+  store->enregistrer_decision(3, url_de(3), "", "", "manuel");
+
+  const Document l = lignes();
+  ASSERT_EQ(l.size(), 3u);
+  for (const auto& [id, decision] : {std::pair{1, "aucune"}, {2, "manuel"}, {3, "manuel"}}) {
+    SCOPED_TRACE(id);
+    const Document* r = ligne(l, id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->at("decision"), decision);
+    EXPECT_EQ(r->at("auto"), false);
+    EXPECT_EQ(r->at("raison"), "");
+  }
+  // The place is given for stored decisions too.
+  EXPECT_EQ(ligne(l, 3)->at("lieu"), "Lyon (Auvergne-Rhône-Alpes)");
+}
+
+TEST_F(Triage, LesFiltresNeTouchentQueLesSuggestionsEtDansLeurOrdre) {
+  const Document voyage = concours(1, "Gagnez un voyage", "Un voyage à Rome");
+  const Document mug = concours(2, "Jeu", "Un mug");
+  const Document maison = concours(3, "Jeu", "Un salon de jardin d'une valeur de 900 €");
+  const Document exclu = concours(4, "Jeu", "Un mug", "https://www.exclu.example/jeu");
+  struct Cas {
+    const char* nom;
+    Document options;
+    Document contest;
+    const char* decision;
+    std::string raison;
+  };
+  const Cas cas[] = {
+      {"valeur estimée sous le minimum", {{"filtre_valeur_min", 100}}, mug, "aucune",
+       "valeur < 100 €"},
+      {"minimum écrit en texte", {{"filtre_valeur_min", "100"}}, mug, "aucune", "valeur < 100 €"},
+      {"minimum nul", {{"filtre_valeur_min", nullptr}}, mug, "manuel", "formulaire web"},
+      {"sans thème hors catégories", {{"filtres_categories", {"voyage"}}}, mug, "aucune",
+       "hors catégories choisies"},
+      {"thème choisi", {{"filtres_categories", {"voyage"}}}, voyage, "manuel",
+       "lot intéressant (≥ 50€)"},
+      {"le minimum passe avant les catégories",
+       {{"filtre_valeur_min", 100}, {"filtres_categories", {"voyage"}}}, mug, "aucune",
+       "valeur < 100 €"},
+      {"ancienne catégorie, thème choisi", {{"filtre_categorie", "maison"}}, maison, "manuel",
+       "lot intéressant (≥ 50€)"},
+      {"ancienne catégorie, autre thème", {{"filtre_categorie", "maison"}}, voyage, "aucune",
+       "hors catégories choisies"},
+      {"ancienne catégorie derrière une liste vide",
+       {{"filtres_categories", Document::array()}, {"filtre_categorie", "maison"}}, voyage,
+       "aucune", "hors catégories choisies"},
+      {"la liste l'emporte sur l'ancienne catégorie",
+       {{"filtres_categories", {"voyage"}}, {"filtre_categorie", "maison"}}, voyage, "manuel",
+       "lot intéressant (≥ 50€)"},
+      {"une suggestion « aucune » garde sa raison",
+       {{"filtre_valeur_min", 100}, {"sites_exclus", {"exclu.example"}}}, exclu, "aucune",
+       "site indésirable (liste noire)"},
+      {"seuil de valeur en texte", {{"seuil_valeur_euros", "20"}}, mug, "manuel",
+       "lot intéressant (≥ 20€)"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    reglages(c.options);
+    servir(Document::array({c.contest}));
+    const Document l = lignes();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].at("decision"), c.decision);
+    EXPECT_EQ(l[0].at("raison"), c.raison);
+    EXPECT_EQ(l[0].at("auto"), true);
+  }
+}
+
+TEST_F(Triage, ConcoursEcartesEtDatesDePremiereVue) {
+  Document aujourdhui = concours(1, "Jeu", "Un mug");
+  aujourdhui["date_fin"] = date_jjmmaaaa(0);
+  Document hier = concours(2, "Jeu", "Un bol");
+  hier["date_fin"] = date_jjmmaaaa(-1);
+  Document illisible = concours(3, "Jeu", "Une tasse");
+  illisible["date_fin"] = "bientôt";
+  Document facebook = concours(4, "Likez notre page Facebook", "Un stylo");
+  Document doublon = concours(9, "Autre annuaire", "Un stylo plume gravé");
+  Document original = concours(10, "Jeu", "Un stylo plume gravé");
+  Document ouverts[4];
+  const char* statuts[4] = {"a_verifier", "valide", "non_participe", ""};
+  const char* lots[4] = {"Une lampe", "Un tapis", "Une chaise", "Un miroir"};
+  for (int i = 0; i < 4; ++i) {
+    ouverts[i] = concours(20 + i, "Jeu", lots[i]);
+    store->marquer_ouvert(Document::array({ouverts[i]}));
+    store->marquer_statut(url_de(20 + i), statuts[i]);
+  }
+  reglages({{"reseaux_bloques", {"facebook"}}});
+  servir({aujourdhui, hier, illisible, facebook, doublon, original, ouverts[0], ouverts[1],
+          ouverts[2], ouverts[3]});
+
+  const Document l = lignes();
+  std::vector<int> ids;
+  for (const Document& r : l) ids.push_back(r.at("id").get<int>());
+  std::ranges::sort(ids);
+  // Closing today stays, closed yesterday goes; blocked network and opened contests go, but an
+  // empty status is no opening; the second listing of one prize gives no row.
+  EXPECT_EQ(ids, (std::vector<int>{1, 3, 9, 23}));
+
+  // Every contest of the answer is dated, skipped ones too; the duplicate is not.
+  const auto dates = store->dates_import();
+  for (int id : {1, 2, 3, 4, 9, 20, 21, 22, 23}) EXPECT_TRUE(dates.contains(url_de(id))) << id;
+  EXPECT_FALSE(dates.contains(url_de(10)));
+}
+
+TEST_F(Triage, OrdreParValeurStableEtSeuilDePrioriteSansEffet) {
+  servir({concours(1, "Jeu", "100 €"), concours(2, "Jeu", "900 €"), concours(3, "Jeu", "Un mug"),
+          concours(4, "Jeu", "100 euros"), concours(5, "Jeu", "600 €"),
+          concours(6, "Jeu", "Bons d'achat de 900 euros")});
+  std::vector<std::vector<int>> ordres;
+  for (const Document& options :
+       {Document::object(), Document{{"seuil_priorite_euros", 500}},
+        Document{{"seuil_priorite_euros", "500"}}, Document{{"seuil_priorite_euros", nullptr}}}) {
+    reglages(options);
+    std::vector<int> ordre;
+    for (const Document& r : lignes()) ordre.push_back(r.at("id").get<int>());
+    ordres.push_back(ordre);
+  }
+  EXPECT_EQ(ordres[0], (std::vector<int>{2, 6, 5, 1, 4, 3}));
+  for (std::size_t i = 1; i < ordres.size(); ++i) EXPECT_EQ(ordres[i], ordres[0]) << i;
+}
+
+TEST_F(Triage, ErreursDuServeurEtDesDonnees) {
+  // Nothing listens on the contest server's port once it has been released.
+  std::uint16_t ferme = 0;
+  {
+    test::ServeurConcours temporaire([](const std::string&) { return test::Reponse{}; });
+    ferme = temporaire.port();
+  }
+  reglages(Document::object(), "http://127.0.0.1:" + std::to_string(ferme));
+  auto r = get_triage();
+  ASSERT_EQ(r.statut, 200u);
+  Document doc = Document::parse(r.corps);
+  EXPECT_EQ(doc.at("lignes"), Document::array());
+  EXPECT_TRUE(doc.at("erreur").get<std::string>().starts_with("Serveur injoignable (")) << doc;
+
+  reglages(Document::object());
+  servir(Document::array());
+  doc = Document::parse(get_triage().corps);
+  EXPECT_EQ(doc, Document::parse(R"({"lignes":[],"erreur":null})"));
+
+  // Settings that cannot be read and records missing a field end the request without an answer.
+  Document incomplet = concours(1, "Jeu", "Un mug");
+  incomplet.erase("principe");
+  const Document un = Document::array({concours(1, "Jeu", "Un mug")});
+  const std::pair<Document, Document> sans_reponse[] = {
+      {{{"filtre_valeur_min", "cent"}}, un},
+      {{{"depuis_jours", nullptr}}, un},
+      {{{"seuil_valeur_euros", "-5"}}, un},
+      {Document::object(), Document::array({incomplet})},
+  };
+  for (const auto& [options, liste] : sans_reponse) {
+    SCOPED_TRACE(options.dump() + liste.dump());
+    reglages(options);
+    servir(liste);
+    EXPECT_FALSE(get_triage().recue);
+  }
+}
+
+TEST_F(Triage, EnregistrementDesDecisions) {
+  const Document item = {{"id", 1}, {"participation_url", url_de(1)}, {"titre", "Jeu"},
+                         {"lot", "Un mug"}, {"decision", "manuel"}};
+  auto [statut, corps] = poster("/api/decision", item);
+  EXPECT_EQ(statut, 200u);
+  EXPECT_EQ(corps, Document::parse(R"({"ok":true})"));
+  EXPECT_EQ(store->decisions_connues().at(url_de(1)).at("decision"), "manuel");
+
+  struct Echec {
+    Document corps;
+    const char* message;
+  };
+  Document peut_etre = item;
+  peut_etre["participation_url"] = url_de(2);
+  peut_etre["decision"] = "peut-être";
+  Document sans_url = item;
+  sans_url.erase("participation_url");
+  for (const Echec& e : {Echec{peut_etre, "décision invalide"},
+                         Echec{Document::array(), "décision invalide"},
+                         Echec{sans_url, "participation_url manquante"}}) {
+    SCOPED_TRACE(e.corps.dump());
+    std::tie(statut, corps) = poster("/api/decision", e.corps);
+    EXPECT_EQ(statut, 500u);
+    EXPECT_EQ(corps, (Document{{"ok", false}, {"message", e.message}}));
+  }
+  EXPECT_FALSE(store->decisions_connues().contains(url_de(2)));
+
+  // Without a title or a prize the decision is still stored.
+  std::tie(statut, corps) =
+      poster("/api/decision", {{"id", 3}, {"participation_url", url_de(3)}, {"decision", "aucune"}});
+  EXPECT_EQ(corps, Document::parse(R"({"ok":true})"));
+  EXPECT_EQ(store->decisions_connues().at(url_de(3)).at("decision"), "aucune");
+
+  Document quatre = item, cinq = peut_etre, six = item;
+  quatre["participation_url"] = url_de(4);
+  cinq["participation_url"] = url_de(5);
+  six.erase("participation_url");
+  std::tie(statut, corps) = poster("/api/decisions", {{"items", {quatre, cinq}}});
+  EXPECT_EQ(statut, 200u);
+  EXPECT_EQ(corps, Document::parse(R"({"ok":true})"));
+  std::tie(statut, corps) = poster("/api/decisions", Document::object());
+  EXPECT_EQ(corps, Document::parse(R"({"ok":true})"));
+  Document sept = item;
+  sept["participation_url"] = url_de(7);
+  std::tie(statut, corps) = poster("/api/decisions", {{"items", {sept, six}}});
+  EXPECT_EQ(statut, 500u);
+  EXPECT_EQ(corps, (Document{{"ok", false}, {"message", "participation_url manquante"}}));
+
+  const auto connues = store->decisions_connues();
+  EXPECT_EQ(connues.at(url_de(4)).at("decision"), "manuel");
+  EXPECT_FALSE(connues.contains(url_de(5)));
+  // What was stored before the failing item stays stored.
+  EXPECT_EQ(connues.at(url_de(7)).at("decision"), "manuel");
+  EXPECT_EQ(connues.size(), 4u);
+}
+
+}  // namespace
+}  // namespace ludavia::triage
