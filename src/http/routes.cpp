@@ -6,6 +6,7 @@
 #include "pages/pages.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
+#include "triage/tableau_de_bord.h"
 #include "triage/triage.h"
 
 namespace ludavia::http {
@@ -51,6 +52,17 @@ Reponse decisions(const Handler& h) {
   return h._json(corps, statut);
 }
 
+Reponse statistiques(const Handler& h) { return h._json(h.contexte().store->stats()); }
+
+Reponse historique(const Handler& h) {
+  return h._json({{"lignes", triage::historique_fusionne(*h.contexte().store)}});
+}
+
+Reponse gagne(const Handler& h) {
+  auto [statut, corps] = triage::marquer_gagne(*h.contexte().store, h.requete().corps);
+  return h._json(corps, statut);
+}
+
 constexpr std::array ROUTES{
     Route{bh::verb::get, "/", page_principale},
     Route{bh::verb::get, "/triage", page_triage},
@@ -60,6 +72,9 @@ constexpr std::array ROUTES{
     Route{bh::verb::get, "/api/triage", liste_triage},
     Route{bh::verb::post, "/api/decision", decision},
     Route{bh::verb::post, "/api/decisions", decisions},
+    Route{bh::verb::get, "/api/stats", statistiques},
+    Route{bh::verb::get, "/api/historique", historique},
+    Route{bh::verb::post, "/api/gagne", gagne},
 };
 
 constexpr std::array<std::string_view, 4> ROUTES_COMPAGNON{

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/champs.h"
 #include "analysis/doublons.h"
 #include "analysis/lieux.h"
 #include "analysis/reseaux.h"
@@ -14,16 +15,15 @@
 #include "analysis/themes.h"
 #include "analysis/valeur_lot.h"
 #include "server_client/api_client.h"
-#include "store/reglages.h"
 
 namespace ludavia::triage {
 
 namespace {
 
-using store::entier_reglage;
-using store::liste_reglage;
-using store::section;
-using store::texte_de;
+using analysis::entier_reglage;
+using analysis::liste_reglage;
+using analysis::section;
+using analysis::texte_de;
 
 // The fields every contest record carries (their values may be empty texts).
 constexpr std::array<std::string_view, 7> CHAMPS_OBLIGATOIRES = {

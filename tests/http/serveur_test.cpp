@@ -70,7 +70,7 @@ TEST_F(ServeurHttp, RouteStatutEtEntetesDeChaqueSorteDeReponse) {
       {"GET", "/API/config", "HTTP/1.0 404 Not Found", ERREUR, "text/html; charset=utf-8"},
       {"GET", "/api/%63onfig", "HTTP/1.0 404 Not Found", ERREUR, "text/html; charset=utf-8"},
       {"GET", "/triage/", "HTTP/1.0 404 Not Found", ERREUR, "text/html; charset=utf-8"},
-      {"GET", "/api/stats", "HTTP/1.0 404 Not Found", ERREUR, "text/html; charset=utf-8"},
+      {"GET", "/api/statistiques", "HTTP/1.0 404 Not Found", ERREUR, "text/html; charset=utf-8"},
       {"POST", "/", "HTTP/1.0 404 Not Found", ERREUR, "text/html; charset=utf-8"},
       {"POST", "/nulle-part", "HTTP/1.0 404 Not Found", ERREUR, "text/html; charset=utf-8"},
       {"DELETE", "/api/config", "HTTP/1.0 501 Not Implemented", ERREUR, "text/html; charset=utf-8"},

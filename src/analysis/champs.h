@@ -5,11 +5,13 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "store/config.h"
+#include <nlohmann/json.hpp>
 
 // Reading records and settings: the few rules by which every reader takes a text, a whole
-// number or a list out of a JSON document, kept in one place.
-namespace ludavia::store {
+// number, a switch or a list out of a JSON document, kept in one place.
+namespace ludavia::analysis {
+
+using Document = nlohmann::ordered_json;
 
 // A setting that cannot be read as the kind of value it must hold.
 class ReglageIllisible : public std::runtime_error {
@@ -29,8 +31,12 @@ std::string_view texte_de(const Document& obj, std::string_view cle);
 std::int64_t entier_reglage(const Document& sect, std::string_view cle, std::int64_t defaut,
                             std::optional<std::int64_t> si_null);
 
+// A switch by truth value: false, null, 0, the empty text, the empty list and the empty object
+// are off, anything else is on.
+bool vrai(const Document& valeur);
+
 // A list setting: the member when it is an array, else (missing, null, anything else) an empty
 // array.
 const Document& liste_reglage(const Document& sect, std::string_view cle);
 
-}  // namespace ludavia::store
+}  // namespace ludavia::analysis

@@ -1,11 +1,11 @@
-#include "store/reglages.h"
+#include "analysis/champs.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace ludavia::store {
+namespace ludavia::analysis {
 
 namespace {
 
@@ -79,9 +79,33 @@ std::int64_t entier_reglage(const Document& sect, std::string_view cle, std::int
   illisible(cle);
 }
 
+bool vrai(const Document& valeur) {
+  switch (valeur.type()) {
+    case Document::value_t::null:
+    case Document::value_t::discarded:
+      return false;
+    case Document::value_t::boolean:
+      return valeur.get<bool>();
+    case Document::value_t::number_integer:
+      return valeur.get<std::int64_t>() != 0;
+    case Document::value_t::number_unsigned:
+      return valeur.get<std::uint64_t>() != 0;
+    case Document::value_t::number_float:
+      return valeur.get<double>() != 0.0;
+    case Document::value_t::binary:
+      return !valeur.get_binary().empty();
+    case Document::value_t::string:
+      return !valeur.get_ref<const std::string&>().empty();
+    case Document::value_t::array:
+    case Document::value_t::object:
+      return !valeur.empty();
+  }
+  return false;
+}
+
 const Document& liste_reglage(const Document& sect, std::string_view cle) {
   const auto it = sect.find(cle);
   return it != sect.end() && it->is_array() ? *it : tableau_vide();
 }
 
-}  // namespace ludavia::store
+}  // namespace ludavia::analysis

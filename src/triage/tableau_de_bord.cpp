@@ -1,0 +1,49 @@
+#include "triage/tableau_de_bord.h"
+
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "analysis/champs.h"
+#include "analysis/doublons.h"
+
+namespace ludavia::triage {
+
+Document historique_fusionne(store::LocalStore& store) {
+  const Document lignes = store.historique();
+  Document resultat = Document::array();
+  // Key → position in the result.
+  std::unordered_map<std::string, std::size_t> places;
+  const auto valide = [](const Document& l) {
+    return analysis::texte_de(l, "statut_participation") == "valide";
+  };
+  for (const Document& ligne : lignes) {
+    std::string cle = analysis::_signature_lot(ligne.at("titre"), ligne.at("lot"));
+    // Rows without a signature stand alone; the prefix keeps a URL from meeting a signature.
+    cle = cle.empty() ? "u:" + std::string(analysis::texte_de(ligne, "participation_url"))
+                      : "s:" + cle;
+    const auto [it, nouvelle] = places.try_emplace(std::move(cle), resultat.size());
+    if (nouvelle)
+      resultat.push_back(ligne);
+    else if (valide(ligne) && !valide(resultat[it->second]))
+      resultat[it->second] = ligne;
+  }
+  return resultat;
+}
+
+Resultat marquer_gagne(store::LocalStore& store, const Document& requete) {
+  try {
+    if (!requete.is_object()) throw std::invalid_argument("requête invalide : objet attendu");
+    const auto url = requete.find("participation_url");
+    if (url == requete.end() || !url->is_string())
+      throw std::invalid_argument("participation_url manquante");
+    const auto gagne = requete.find("gagne");
+    store.basculer_gagne(url->get<std::string>(),
+                         gagne != requete.end() && analysis::vrai(*gagne));
+    return {200, Document{{"ok", true}}};
+  } catch (const std::exception& e) {
+    return {500, Document{{"ok", false}, {"message", e.what()}}};
+  }
+}
+
+}  // namespace ludavia::triage

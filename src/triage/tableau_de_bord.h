@@ -1,0 +1,17 @@
+#pragma once
+
+#include "store/local_store.h"
+#include "triage/triage.h"
+
+// The dashboard's data: counts, the latest participations with one row per prize, and the
+// trophy that marks a prize as won.
+namespace ludavia::triage {
+
+// The latest participations (40 rows read), each prize once: at the place of its latest row,
+// showing its latest "valide" row when it has one, else its latest row.
+Document historique_fusionne(store::LocalStore& store);
+
+// POST /api/gagne: sets the won flag of `participation_url` to the truth value of `gagne`.
+Resultat marquer_gagne(store::LocalStore& store, const Document& requete);
+
+}  // namespace ludavia::triage
