@@ -11,7 +11,8 @@ namespace ludavia::browser {
 // arguments. False when it could not be started.
 bool demarrer_processus(const std::vector<std::string>& arguments);
 
-// Opens `url` in the system's default browser. False when that could not be started.
+// Opens `url` in the system's default browser: xdg-open on Linux, `open` on macOS, the shell's
+// own association on Windows, each in a file of its own. False when that could not be started.
 bool ouvrir_navigateur_defaut(const std::string& url);
 
 }  // namespace ludavia::browser

@@ -71,12 +71,4 @@ bool demarrer_processus(const std::vector<std::string>& arguments) {
   return enfant_ok && lus == 0;
 }
 
-bool ouvrir_navigateur_defaut(const std::string& url) {
-#ifdef __APPLE__
-  return demarrer_processus({"open", url});
-#else
-  return demarrer_processus({"xdg-open", url});
-#endif
-}
-
 }  // namespace ludavia::browser

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "browser/chrome_utils.h"
 #include "pages/pages.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
@@ -31,6 +32,10 @@ Reponse ecrire_config(const Handler& h) {
     return h._json({{"ok", false}, {"message", "La configuration doit être un objet JSON."}}, 400);
   store::enregistrer_config(h.contexte().dossiers, cfg);
   return h._json({{"ok", true}});
+}
+
+Reponse profils_chrome(const Handler& h) {
+  return h._json({{"profils", browser::lister_profils("chrome")}});
 }
 
 Reponse liste_triage(const Handler& h) {
@@ -69,6 +74,7 @@ constexpr std::array ROUTES{
     Route{bh::verb::get, "/regions", page_regions},
     Route{bh::verb::get, "/api/config", lire_config},
     Route{bh::verb::post, "/api/config", ecrire_config},
+    Route{bh::verb::get, "/api/profils-chrome", profils_chrome},
     Route{bh::verb::get, "/api/triage", liste_triage},
     Route{bh::verb::post, "/api/decision", decision},
     Route{bh::verb::post, "/api/decisions", decisions},

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/config.h"
+
+// Opens web pages in the user's own Chrome, where their logins and form autofill are, one browser
+// process per page; the system's default browser when Chrome is not installed. The calls block
+// until the last process is started and the pauses are over, and never wait for the browser.
+//
+// Only launchable URLs are opened: an http or https address with a host, written without blanks
+// in front or control characters. Every other entry of a list is skipped.
+namespace ludavia::browser {
+
+// Opens `urls` in order in Chrome's profile folder `profil` ("Default", "Profile 1"...), or in the
+// profile Chrome chooses when `profil` is empty: the first page in a new window, each later one
+// 1.2 s after the previous as a tab of that window. Without Chrome, every page goes to the default
+// browser at once and `profil` plays no part. False when no URL is launchable or a page could not
+// be handed over; the pages opened before a failure stay open.
+bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
+                 std::string_view profil = "");
+
+// Opens the whole list once in each of the first four non-empty `profils`, in order, with 0.8 s
+// after each profile's turn; without any such profile, one plain `ouvrir_urls`. True when at
+// least one profile's turn succeeded: a failing profile does not stop the following ones.
+bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view canal,
+                         const std::vector<std::string>& profils = {});
+
+// The same, looking for Chrome among `candidats` in place of CHEMINS_CHROME.
+bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
+                 std::string_view profil, std::span<const std::string> candidats);
+bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view canal,
+                         const std::vector<std::string>& profils,
+                         std::span<const std::string> candidats);
+
+// The next batch: the contests of `concours_retenus` (in their order) whose participation_url is
+// not in `deja_ouverts`; only the first in mode "un", else the first `taille_lot`, and at least
+// one when any remains.
+store::Document prochain_lot(const store::Document& concours_retenus,
+                             const std::set<std::string>& deja_ouverts,
+                             std::string_view mode = "lot", std::int64_t taille_lot = 5);
+
+}  // namespace ludavia::browser
