@@ -1,11 +1,11 @@
 #include "analysis/doublons.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
-#include <climits>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -30,6 +30,14 @@ constexpr std::size_t MOTS_GARDES = 6;
 // reorders runs of combining marks, which leave spaces or nothing in the same gap between
 // two letters whatever their order.
 std::string trace_du_caractere(UChar32 c) {
+  // Most characters met beyond the table (ideographs, emoji) have no case and no
+  // decomposition: a mark vanishes, anything else separates words.
+  UErrorCode erreur = U_ZERO_ERROR;
+  const auto* forme_nfd = icu::Normalizer2::getNFDInstance(erreur);
+  icu::UnicodeString decomposition;
+  if (U_SUCCESS(erreur) && !u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_LOWERCASED) &&
+      !forme_nfd->getDecomposition(c, decomposition))
+    return u_charType(c) == U_NON_SPACING_MARK ? "" : " ";
   std::string trace;
   icu::UnicodeString u;
   u.append(c);
@@ -44,73 +52,37 @@ std::string trace_du_caractere(UChar32 c) {
   return compacte;
 }
 
-// The traces of U+0080..U+2FFF (Latin, Greek, Cyrillic, punctuation, €, the typographic
-// spaces and quotes), computed once so that a prize text needs no ICU call at all; rarer
-// characters are computed when met.
-class TracesCourantes {
- public:
-  static constexpr UChar32 FIN = 0x3000;
-
-  TracesCourantes() {
-    debuts_.reserve(FIN - 0x80 + 1);
-    for (UChar32 c = 0x80; c < FIN; ++c) {
-      debuts_.push_back(static_cast<std::uint32_t>(traces_.size()));
-      traces_ += U_IS_SURROGATE(c) ? std::string(" ") : trace_du_caractere(c);
-    }
-    debuts_.push_back(static_cast<std::uint32_t>(traces_.size()));
+// A to Z lower-cased, a to z kept, every other ASCII byte a space.
+struct AsciiEnLettres {
+  static char un(std::uint8_t octet) {
+    const char bas = AsciiEnMinuscules::un(octet);
+    return bas >= 'a' && bas <= 'z' ? bas : ' ';
   }
-
-  void ajouter(UChar32 c, std::string& sortie) const {
-    if (c < 0x80 || c >= FIN) {
-      sortie += trace_du_caractere(c);
-      return;
-    }
-    const auto i = static_cast<std::size_t>(c - 0x80);
-    sortie.append(traces_, debuts_[i], debuts_[i + 1] - debuts_[i]);
+  static std::uint64_t huit(std::uint64_t octets) {
+    const auto bas = AsciiEnMinuscules::huit(octets);
+    // 0x80 in each byte from a to z: above '`' and not above 'z'.
+    const auto lettres =
+        (bas + 0x1f1f1f1f1f1f1f1fULL) & ~(bas + 0x0505050505050505ULL) & 0x8080808080808080ULL;
+    const auto garder = (lettres >> 7) * 0xff;
+    return (bas & garder) | (0x2020202020202020ULL & ~garder);
   }
-
- private:
-  std::string traces_;
-  std::vector<std::uint32_t> debuts_;
 };
 
-const TracesCourantes& traces_courantes() {
+const TableParCaractere& traces() {
   // Never destroyed: detached request threads may still use it while the process exits.
-  static const auto* const traces = new TracesCourantes;
-  return *traces;
+  static const auto* const table = new TableParCaractere(trace_du_caractere);
+  return *table;
 }
 
 // Built at start rather than by the first request.
-const TracesCourantes& TRACES_COURANTES = traces_courantes();
+[[maybe_unused]] const TableParCaractere& TRACES = traces();
 
-// The text reduced to words of a to z separated by spaces. A byte sequence that is not UTF-8
-// is a separator, as the U+FFFD it stands for would be.
-std::string lettres_et_espaces(std::string_view texte) {
-  std::string sortie;
-  sortie.reserve(texte.size());
-  const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-  const auto taille = static_cast<std::int32_t>(texte.size());
-  for (std::int32_t i = 0; i < taille;) {
-    const std::uint8_t octet = octets[i];
-    if (octet < 0x80) {
-      ++i;
-      const char bas = (octet >= 'A' && octet <= 'Z') ? static_cast<char>(octet - 'A' + 'a')
-                                                      : static_cast<char>(octet);
-      sortie += (bas >= 'a' && bas <= 'z') ? bas : ' ';
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(octets, i, taille, c);
-    if (c < 0)
-      sortie += ' ';
-    else
-      traces_courantes().ajouter(c, sortie);
-  }
-  return sortie;
-}
-
+// Most words of a text differ from every filler word in length or first letter: only the
+// others are compared in full.
 bool mot_vide(std::string_view mot) {
-  return std::find(_MOTS_VIDES.begin(), _MOTS_VIDES.end(), mot) != _MOTS_VIDES.end();
+  return std::any_of(_MOTS_VIDES.begin(), _MOTS_VIDES.end(), [&](std::string_view vide) {
+    return vide.size() == mot.size() && vide[0] == mot[0] && vide == mot;
+  });
 }
 
 std::string_view texte_du_champ(const Json& concours, const char* cle) {
@@ -152,26 +124,38 @@ std::vector<std::size_t> positions_gardees(const Json& liste) {
 }  // namespace
 
 std::string _signature_lot(std::string_view, std::string_view lot) {
-  if (lot.size() > static_cast<std::size_t>(INT32_MAX)) return {};
-  const std::string texte = lettres_et_espaces(lot);
+  std::string texte;
+  texte.reserve(lot.size() + 16);
+  traces().transcrire<AsciiEnLettres>(lot, texte);
 
-  std::vector<std::string_view> mots;
+  // The smallest words so far, sorted and each once; a word that would come after the sixth is
+  // no longer needed, so the whole list of words is never sorted.
+  std::array<std::string_view, MOTS_GARDES> gardes;
+  std::size_t nombre = 0;
   const std::string_view reste(texte);
   for (std::size_t debut = 0; debut < reste.size();) {
-    const std::size_t fin = std::min(reste.find(' ', debut), reste.size());
+    if (reste[debut] == ' ') {
+      ++debut;
+      continue;
+    }
+    std::size_t fin = debut + 1;
+    while (fin < reste.size() && reste[fin] != ' ') ++fin;
     const std::string_view mot = reste.substr(debut, fin - debut);
-    if (mot.size() >= LONGUEUR_MINIMALE && !mot_vide(mot)) mots.push_back(mot);
-    debut = fin + 1;
+    debut = fin;
+    if (mot.size() < LONGUEUR_MINIMALE || (nombre == MOTS_GARDES && mot >= gardes[nombre - 1]) ||
+        mot_vide(mot))
+      continue;
+    const auto place = std::lower_bound(gardes.begin(), gardes.begin() + nombre, mot);
+    if (place != gardes.begin() + nombre && *place == mot) continue;
+    if (nombre < MOTS_GARDES) ++nombre;
+    std::move_backward(place, gardes.begin() + nombre - 1, gardes.begin() + nombre);
+    *place = mot;
   }
-  std::sort(mots.begin(), mots.end());
-  mots.erase(std::unique(mots.begin(), mots.end()), mots.end());
-  // The cut comes after sorting: the six smallest words, not the first six of the text.
-  if (mots.size() > MOTS_GARDES) mots.resize(MOTS_GARDES);
 
   std::string signature;
-  for (const auto mot : mots) {
-    if (!signature.empty()) signature += ' ';
-    signature += mot;
+  for (std::size_t i = 0; i < nombre; ++i) {
+    if (i > 0) signature += ' ';
+    signature += gardes[i];
   }
   return signature;
 }

@@ -1,17 +1,16 @@
 #include "analysis/lieux.h"
 
 #include <unicode/locid.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
-#include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "analysis/recherche_mots.h"
 #include "analysis/unicode.h"
 
 namespace ludavia::analysis {
@@ -89,174 +88,53 @@ constinit const std::array<RegionLieux, 22> VILLES_PAR_REGION = {{
 
 namespace {
 
-// Whether a presence phrase occurs in a normalised text. Most texts hold none, and this test
-// reads them faster than the automaton below: a phrase is compared only where the text holds
-// its first two letters.
-class Indices {
+// The presence phrases, then the normalised places, each looked for in one pass over the
+// normalised text. Most texts hold no phrase: all phrases are long, so that first pass reads
+// only every few positions, and the places are looked for only after it has found one.
+class LieuxEtIndices {
  public:
-  Indices() {
-    for (std::size_t k = 0; k < INDICES_SUR_PLACE.size(); ++k) {
-      const auto indice = INDICES_SUR_PLACE[k];
-      assert(indice.size() >= 2);
-      auto& groupe = paires_[paire(indice[0], indice[1])];
-      if (groupe == 0) {
-        groupes_.emplace_back();
-        groupe = static_cast<std::uint8_t>(groupes_.size());
-      }
-      groupes_[groupe - 1].push_back(indice);
-    }
-  }
-
-  bool present(std::string_view texte) const {
-    for (std::size_t i = 0; i + 1 < texte.size(); ++i) {
-      const auto groupe = paires_[paire(texte[i], texte[i + 1])];
-      if (groupe == 0) continue;
-      for (const auto indice : groupes_[groupe - 1])
-        if (texte.substr(i).starts_with(indice)) return true;
-    }
-    return false;
-  }
-
- private:
-  static std::size_t paire(char a, char b) {
-    return (static_cast<std::size_t>(static_cast<unsigned char>(a) & 0x7f) << 7) |
-           (static_cast<unsigned char>(b) & 0x7f);
-  }
-
-  // For the first two letters of some phrases, 1 + the index of their group; 0 otherwise.
-  std::array<std::uint8_t, 0x80 * 0x80> paires_{};
-  std::vector<std::vector<std::string_view>> groupes_;
-};
-
-const Indices& indices() {
-  static const auto* const i = new Indices;
-  return *i;
-}
-
-// The presence phrases and the normalised places in one automaton (Aho-Corasick), so that a text
-// is read once: it tells whether a phrase occurs and which of the places that occur comes first
-// in the table.
-class Automate {
- public:
-  static constexpr std::uint16_t AUCUN = 0xffff;
-  static constexpr std::uint16_t SORTIE = 0x8000;
-
-  Automate() {
+  LieuxEtIndices() {
+    std::vector<std::pair<std::string, std::uint16_t>> indices, lieux;
+    for (const auto indice : INDICES_SUR_PLACE) indices.emplace_back(indice, 0);
     for (const auto& region : VILLES_PAR_REGION)
-      for (const auto lieu : region.lieux) lieux_.push_back({lieu, region.region});
-    std::vector<std::string> motifs;
-    for (const auto indice : INDICES_SUR_PLACE) motifs.emplace_back(indice);
-    for (const auto& lieu : lieux_) motifs.push_back(_normalise_simple(lieu.lieu));
-
-    // The bytes of the patterns each get a class; every other byte shares class 0.
-    classes_.fill(0);
-    for (const auto& motif : motifs)
-      for (const char octet : motif)
-        if (auto& k = classes_[static_cast<unsigned char>(octet)]; k == 0) k = ++nombre_classes_;
-    ++nombre_classes_;
-
-    // The trie, then its failure links breadth first, folded into a complete transition table.
-    ajouter_etat();
-    for (std::size_t m = 0; m < motifs.size(); ++m) {
-      std::uint32_t etat = 0;
-      for (const char octet : motifs[m]) {
-        const auto k = classes_[static_cast<unsigned char>(octet)];
-        if (transition(etat, k) == 0) {
-          const auto nouvel = ajouter_etat();
-          transitions_[etat * nombre_classes_ + k] = static_cast<std::uint16_t>(nouvel);
-        }
-        etat = transition(etat, k);
+      for (const auto lieu : region.lieux) {
+        lieux.emplace_back(_normalise_simple(lieu), static_cast<std::uint16_t>(lieux_.size()));
+        lieux_.push_back({lieu, region.region});
       }
-      if (m < INDICES_SUR_PLACE.size())
-        indice_[etat] = 1;
-      else
-        meilleur_[etat] = std::min<std::uint16_t>(
-            meilleur_[etat], static_cast<std::uint16_t>(m - INDICES_SUR_PLACE.size()));
-    }
-    std::vector<std::uint32_t> echec(indice_.size(), 0), file;
-    for (std::uint32_t k = 0; k < nombre_classes_; ++k)
-      if (const auto fils = transition(0, k); fils != 0) file.push_back(fils);
-    for (std::size_t tete = 0; tete < file.size(); ++tete) {
-      const auto etat = file[tete];
-      // What the longest proper suffix recognises, this state recognises too.
-      meilleur_[etat] = std::min(meilleur_[etat], meilleur_[echec[etat]]);
-      indice_[etat] |= indice_[echec[etat]];
-      for (std::uint32_t k = 0; k < nombre_classes_; ++k) {
-        const auto fils = transition(etat, k);
-        const auto repli = transition(echec[etat], k);
-        if (fils != 0) {
-          echec[fils] = repli;
-          file.push_back(fils);
-        } else {
-          transitions_[etat * nombre_classes_ + k] = static_cast<std::uint16_t>(repli);
-        }
-      }
-    }
-
-    // The table that walks use: rows of a power of two, and in each entry the bit SORTIE when
-    // the state reached recognises something.
-    // Some 1 200 states: their numbers leave the bit SORTIE free.
-    assert(indice_.size() <= SORTIE);
-    while ((1u << decalage_) < nombre_classes_) ++decalage_;
-    sauts_.assign(indice_.size() << decalage_, 0);
-    for (std::uint32_t etat = 0; etat < indice_.size(); ++etat)
-      for (std::uint32_t k = 0; k < nombre_classes_; ++k) {
-        const auto cible = transition(etat, k);
-        sauts_[(etat << decalage_) | k] = static_cast<std::uint16_t>(
-            cible | (indice_[cible] || meilleur_[cible] != AUCUN ? SORTIE : 0));
-      }
+    indices_ = std::make_unique<RechercheDeMots>(indices);
+    lieux_recherche_ = std::make_unique<RechercheDeMots>(lieux);
   }
 
-  // A walk through one text, fed byte by byte.
-  class Parcours {
-   public:
-    explicit Parcours(const Automate& a) : a_(a) {}
-    void push_back(char octet) {
-      const auto saut =
-          a_.sauts_[(etat_ << a_.decalage_) | a_.classes_[static_cast<unsigned char>(octet)]];
-      etat_ = saut & ~SORTIE;
-      if (saut & SORTIE) {
-        meilleur_ = std::min(meilleur_, a_.meilleur_[etat_]);
-        indice_ = indice_ || a_.indice_[etat_] != 0;
-      }
-    }
-    std::optional<LieuDetecte> resultat() const {
-      if (!indice_ || meilleur_ == AUCUN) return std::nullopt;
-      return a_.lieux_[meilleur_];
-    }
-
-   private:
-    const Automate& a_;
-    std::uint32_t etat_ = 0;
-    std::uint16_t meilleur_ = AUCUN;
-    bool indice_ = false;
-  };
+  std::optional<LieuDetecte> dans(std::string_view normalise) const {
+    // A place alone is no reason to decline: only a prize that needs presence is tied to it.
+    bool indice = false;
+    indices_->chercher(normalise, [&](std::uint16_t) {
+      indice = true;
+      return false;
+    });
+    if (!indice) return std::nullopt;
+    std::size_t meilleur = lieux_.size();
+    lieux_recherche_->chercher(normalise, [&](std::uint16_t rang) {
+      meilleur = std::min<std::size_t>(meilleur, rang);
+      return meilleur > 0;
+    });
+    if (meilleur == lieux_.size()) return std::nullopt;
+    return lieux_[meilleur];
+  }
 
  private:
-  std::uint32_t ajouter_etat() {
-    transitions_.resize(transitions_.size() + nombre_classes_, 0);
-    meilleur_.push_back(AUCUN);
-    indice_.push_back(0);
-    return static_cast<std::uint32_t>(indice_.size() - 1);
-  }
-  std::uint32_t transition(std::uint32_t etat, std::uint32_t k) const {
-    return transitions_[etat * nombre_classes_ + k];
-  }
-
   std::vector<LieuDetecte> lieux_;  // in table order
-  std::array<std::uint8_t, 0x100> classes_{};
-  std::uint32_t nombre_classes_ = 0;
-  std::vector<std::uint16_t> transitions_;
-  std::vector<std::uint16_t> meilleur_;  // the first place of the table recognised, or AUCUN
-  std::vector<std::uint8_t> indice_;     // whether a presence phrase is recognised
-  std::uint32_t decalage_ = 0;
-  std::vector<std::uint16_t> sauts_;
+  std::unique_ptr<RechercheDeMots> indices_, lieux_recherche_;
 };
 
-const Automate& automate() {
-  static const auto* const a = new Automate;
-  return *a;
+const LieuxEtIndices& lieux_et_indices() {
+  // Never destroyed: detached request threads may still use it while the process exits.
+  static const auto* const l = new LieuxEtIndices;
+  return *l;
 }
+
+// Built at start rather than by the first request.
+[[maybe_unused]] const LieuxEtIndices& LIEUX_ET_INDICES = lieux_et_indices();
 
 std::string_view texte_de(const Json& concours, const char* cle) {
   if (!concours.is_object()) return {};
@@ -274,33 +152,30 @@ icu::UnicodeString titre_mot(icu::UnicodeString mot) {
 
 }  // namespace
 
-namespace {
-
-std::optional<LieuDetecte> lieu_du_texte_normalise(std::string_view normalise) {
-  // A place alone is no reason to decline: only a prize that needs presence is tied to it.
-  if (!indices().present(normalise)) return std::nullopt;
-  Automate::Parcours parcours(automate());
-  for (const char octet : normalise) parcours.push_back(octet);
-  return parcours.resultat();
-}
-
-}  // namespace
-
 std::optional<LieuDetecte> _lieu_detecte(std::string_view texte) {
   std::string normalise;
-  normalise.reserve(texte.size());
+  normalise.reserve(texte.size() + 16);
   ajouter_normalise_simple(texte, normalise);
-  return lieu_du_texte_normalise(normalise);
+  return lieux_et_indices().dans(normalise);
+}
+
+std::optional<LieuDetecte> lieu_des_textes(std::initializer_list<std::string_view> textes) {
+  std::size_t taille = 16;
+  for (const auto texte : textes) taille += texte.size() + 1;
+  std::string normalise;
+  normalise.reserve(taille);
+  // Normalising each text apart gives the normalised whole: NFKD leaves the ASCII space alone
+  // and never moves a character across it.
+  for (const auto texte : textes) {
+    if (&texte != textes.begin()) normalise += ' ';
+    ajouter_normalise_simple(texte, normalise);
+  }
+  return lieux_et_indices().dans(normalise);
 }
 
 std::optional<LieuDetecte> _lieu_du_concours(const Json& concours) {
-  std::string normalise;
-  ajouter_normalise_simple(texte_de(concours, "titre"), normalise);
-  for (const char* cle : {"lot", "conditions", "principe"}) {
-    normalise += ' ';
-    ajouter_normalise_simple(texte_de(concours, cle), normalise);
-  }
-  return lieu_du_texte_normalise(normalise);
+  return lieu_des_textes({texte_de(concours, "titre"), texte_de(concours, "lot"),
+                          texte_de(concours, "conditions"), texte_de(concours, "principe")});
 }
 
 std::string titre_lieu(std::string_view lieu) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -33,6 +34,9 @@ struct LieuDetecte {
 // The place named by a text that also says the prize requires presence; none otherwise. The first
 // place of the table that occurs wins, whatever its position in the text.
 std::optional<LieuDetecte> _lieu_detecte(std::string_view texte);
+
+// The same over texts joined by single spaces, without joining them first.
+std::optional<LieuDetecte> lieu_des_textes(std::initializer_list<std::string_view> textes);
 
 // The same over a contest's title, prize, conditions and rules, joined by single spaces (a missing
 // or non-text field counts as empty).

@@ -35,22 +35,29 @@ std::string sans_espaces_autour(std::string_view texte) {
 }
 
 // A blacklist entry as a domain: a URL gives its host, anything else its trimmed lower case.
-std::string domaine_exclu(const nlohmann::ordered_json& entree) {
+// `stockage` holds the domain when it is not a part of the entry itself.
+std::string_view domaine_exclu(const nlohmann::ordered_json& entree, std::string& stockage) {
   if (!entree.is_string()) return {};
   const std::string& texte = entree.get_ref<const std::string&>();
-  if (texte.find("://") != std::string::npos) return std::string(sans_www(_domaine(texte)));
+  if (texte.find("://") != std::string::npos) {
+    stockage = _domaine(texte);
+    return sans_www(stockage);
+  }
   // Plain ASCII, the usual entry, needs no Unicode: its white space and letters are ASCII's.
   if (std::all_of(texte.begin(), texte.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     std::string_view v(texte);
     while (!v.empty() && espace_ascii(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
     while (!v.empty() && espace_ascii(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-    std::string domaine(v);
-    for (char& c : domaine)
+    if (std::none_of(v.begin(), v.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+      return sans_www(v);
+    stockage.assign(v);
+    for (char& c : stockage)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return std::string(sans_www(domaine));
+    return sans_www(stockage);
   }
-  return std::string(sans_www(minuscules(sans_espaces_autour(texte))));
+  stockage = minuscules(sans_espaces_autour(texte));
+  return sans_www(stockage);
 }
 
 bool region_acceptee(std::string_view region, const nlohmann::ordered_json& mes_regions) {
@@ -65,8 +72,9 @@ bool region_acceptee(std::string_view region, const nlohmann::ordered_json& mes_
 bool _site_exclu_tri(std::string_view url_finale, const nlohmann::ordered_json& sites_exclus) {
   const std::string hote = url_finale.empty() ? std::string() : _domaine(url_finale);
   if (hote.empty() || !sites_exclus.is_array() || sites_exclus.empty()) return false;
+  std::string stockage;
   for (const auto& entree : sites_exclus) {
-    const std::string domaine = domaine_exclu(entree);
+    const std::string_view domaine = domaine_exclu(entree, stockage);
     if (domaine.empty()) continue;
     if (hote == domaine || (hote.size() > domaine.size() && hote.ends_with(domaine) &&
                             hote[hote.size() - domaine.size() - 1] == '.'))
@@ -84,12 +92,8 @@ Suggestion suggerer_decision(std::string_view titre, std::string_view lot,
   if (_site_exclu_tri(url_finale, sites_exclus))
     return {"aucune", "site indésirable (liste noire)"};
 
-  std::string texte(titre);
-  for (std::string_view partie : {lot, conditions, principe}) {
-    texte += ' ';
-    texte += partie;
-  }
-  if (const auto lieu = _lieu_detecte(texte); lieu && !region_acceptee(lieu->region, mes_regions))
+  if (const auto lieu = lieu_des_textes({titre, lot, conditions, principe});
+      lieu && !region_acceptee(lieu->region, mes_regions))
     return {"aucune", "événement sur place à " + titre_lieu(lieu->lieu) + " (" +
                           std::string(lieu->region) + ") — hors de vos régions"};
 

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -44,104 +45,81 @@ const icu::Normalizer2* forme_nfkd() {
   return forme;
 }
 
-// What NFKD leaves in ASCII of each character, lower-cased. NFKD decomposes each character on its
+// What NFKD leaves in ASCII of a character, lower-cased. NFKD decomposes each character on its
 // own and then only reorders combining marks, never an ASCII character, so the normalised form
 // of a text is, character after character, what each one leaves.
-class ResidusAscii {
- public:
-  static constexpr UChar32 FIN = 0x3000;  // Latin, Greek, Cyrillic, punctuation, symbols
-
-  ResidusAscii() {
-    UErrorCode erreur = U_ZERO_ERROR;
-    nfkd_ = icu::Normalizer2::getNFKDInstance(erreur);
-    if (U_FAILURE(erreur)) nfkd_ = nullptr;
-    debuts_.reserve(FIN - 0x80 + 1);
-    for (UChar32 c = 0x80; c < FIN; ++c) {
-      debuts_.push_back(static_cast<std::uint32_t>(residus_.size()));
-      ajouter_calcule(c, residus_);
-    }
-    debuts_.push_back(static_cast<std::uint32_t>(residus_.size()));
+std::string residu_ascii(UChar32 c) {
+  std::string residu;
+  icu::UnicodeString decomposition;
+  const auto* forme = forme_nfkd();
+  if (!forme || !forme->getDecomposition(c, decomposition)) return residu;
+  for (int32_t i = 0; i < decomposition.length(); ++i) {
+    const char16_t unite = decomposition.charAt(i);
+    if (unite < 0x80) residu += AsciiEnMinuscules::un(static_cast<std::uint8_t>(unite));
   }
-
-  // Appends what the character `c` (not ASCII) leaves.
-  template <typename Sortie>
-  void ajouter(UChar32 c, Sortie& sortie) const {
-    if (c < 0x80 || c >= FIN) {
-      std::string residu;
-      ajouter_calcule(c, residu);
-      for (const char octet : residu) sortie.push_back(octet);
-      return;
-    }
-    const auto i = static_cast<std::size_t>(c - 0x80);
-    for (auto j = debuts_[i]; j < debuts_[i + 1]; ++j) sortie.push_back(residus_[j]);
-  }
-
- private:
-  void ajouter_calcule(UChar32 c, std::string& sortie) const {
-    icu::UnicodeString decomposition;
-    if (c < 0 || !nfkd_ || !nfkd_->getDecomposition(c, decomposition)) return;
-    for (int32_t i = 0; i < decomposition.length(); ++i) {
-      const char16_t unite = decomposition.charAt(i);
-      if (unite < 0x80)
-        sortie += static_cast<char>(unite >= 'A' && unite <= 'Z' ? unite - 'A' + 'a' : unite);
-    }
-  }
-
-  const icu::Normalizer2* nfkd_ = nullptr;
-  std::string residus_;
-  std::vector<std::uint32_t> debuts_;
-};
-
-const ResidusAscii& residus_ascii() {
-  // Never destroyed: detached request threads may still use it while the process exits.
-  static const auto* const residus = new ResidusAscii;
-  return *residus;
+  return residu;
 }
+
+std::string utf8_de(UChar32 c) {
+  std::string utf8;
+  icu::UnicodeString(c).toUTF8String(utf8);
+  return utf8;
+}
+
+// The lower case of a character alone; most characters have none of their own.
+std::string minuscules_du_caractere(UChar32 c) {
+  if (!u_hasBinaryProperty(c, UCHAR_CHANGES_WHEN_LOWERCASED)) return utf8_de(c);
+  return minuscules(utf8_de(c));
+}
+
+// Never destroyed: detached request threads may still use them while the process exits.
+const TableParCaractere& table_residus() {
+  static const auto* const table = new TableParCaractere(residu_ascii);
+  return *table;
+}
+
+const TableParCaractere& table_minuscules() {
+  // Without a locale, the capital sigma is the only character whose lower case depends on
+  // its neighbours.
+  static const auto* const table = new TableParCaractere(minuscules_du_caractere, {0x3A3});
+  return *table;
+}
+
+// Built at start rather than by the first request.
+[[maybe_unused]] const TableParCaractere& TABLE_RESIDUS = table_residus();
+[[maybe_unused]] const TableParCaractere& TABLE_MINUSCULES = table_minuscules();
 
 }  // namespace
 
-void ajouter_normalise_simple(std::string_view texte, std::string& sortie) {
-  const auto& residus = residus_ascii();
-  const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-  const auto taille = static_cast<int32_t>(texte.size());
-  for (int32_t i = 0; i < taille;) {
-    // A run of ASCII at once, each of A to Z given its 0x20 bit: eight bytes at a time, then
-    // the rest one by one. Stores go through plain pointers: a store through the string would
-    // make the compiler reload it.
-    int32_t fin = i;
-    while (taille - fin >= 8) {
-      std::uint64_t huit;
-      std::memcpy(&huit, octets + fin, sizeof huit);
-      if (huit & 0x8080808080808080ULL) break;
-      fin += 8;
+TableParCaractere::TableParCaractere(Regle regle, std::initializer_list<UChar32> selon_contexte)
+    : regle_(regle) {
+  images_.reserve(FIN - 0x80);
+  for (UChar32 c = 0x80; c < FIN; ++c) {
+    Image image{};
+    const std::string calculee = U_IS_SURROGATE(c) ? std::string() : regle_(c);
+    if (calculee.size() <= sizeof image.octets) {
+      image.taille = static_cast<std::uint8_t>(calculee.size());
+      std::memcpy(image.octets, calculee.data(), calculee.size());
+    } else {
+      image.taille = PAR_LA_REGLE;
     }
-    while (fin < taille && octets[fin] < 0x80) ++fin;
-    if (fin > i) {
-      const std::size_t debut = sortie.size(), n = static_cast<std::size_t>(fin - i);
-      sortie.resize(debut + n);
-      const std::uint8_t* source = octets + i;
-      char* cible = sortie.data() + debut;
-      std::size_t j = 0;
-      for (; j + 8 <= n; j += 8) {
-        std::uint64_t huit;
-        std::memcpy(&huit, source + j, sizeof huit);
-        const auto majuscules = (huit + 0x3f3f3f3f3f3f3f3fULL) & ~(huit + 0x2525252525252525ULL) &
-                                0x8080808080808080ULL;
-        huit |= majuscules >> 2;
-        std::memcpy(cible + j, &huit, sizeof huit);
-      }
-      for (; j < n; ++j) {
-        const std::uint8_t octet = source[j];
-        cible[j] =
-            static_cast<char>(static_cast<unsigned>(octet - 'A') < 26u ? octet - 'A' + 'a' : octet);
-      }
-      i = fin;
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(octets, i, taille, c);  // a malformed sequence gives a negative value: U+FFFD
-    residus.ajouter(c, sortie);
+    images_.push_back(image);
   }
+  for (const UChar32 c : selon_contexte) {
+    assert(c >= 0x80 && c < FIN);
+    images_[static_cast<std::size_t>(c - 0x80)].taille = CONTEXTE;
+  }
+}
+
+void ajouter_normalise_simple(std::string_view texte, std::string& sortie) {
+  table_residus().transcrire<AsciiEnMinuscules>(texte, sortie);
+}
+
+void ajouter_minuscules(std::string_view texte, std::string& sortie) {
+  const std::size_t debut = sortie.size();
+  if (table_minuscules().transcrire<AsciiEnMinuscules>(texte, sortie)) return;
+  sortie.resize(debut);
+  sortie += minuscules(texte);
 }
 
 std::string minuscules(std::string_view texte) {

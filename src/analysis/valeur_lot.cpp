@@ -2,16 +2,14 @@
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
-#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "analysis/unicode.h"
@@ -22,10 +20,15 @@ namespace {
 
 // ICU's \s and \p{White_Space} leave out U+001C..U+001F, which the amount rule counts as
 // whitespace: add them back by hand. \p{Nd} takes the digits of every script.
+#define LUDAVIA_CHIFFRES "\\p{Nd}"
 #define LUDAVIA_ESPACES "\\p{White_Space}\\x{1C}-\\x{1F}"
-constexpr const char* TEXTE_RE_EUROS =
-    "(\\p{Nd}[\\p{Nd}" LUDAVIA_ESPACES "]{0,9})[" LUDAVIA_ESPACES "]*(?:\\x{20AC}|euros?)";
+constexpr const char* TEXTE_RE_EUROS = "(" LUDAVIA_CHIFFRES "[" LUDAVIA_CHIFFRES LUDAVIA_ESPACES
+                                       "]{0,9})[" LUDAVIA_ESPACES "]*(?:\\x{20AC}|euros?)";
+// The pattern's two classes, for the reader of amounts below.
+constexpr const char* CLASSE_CHIFFRES = "[" LUDAVIA_CHIFFRES "]";
+constexpr const char* CLASSE_ESPACES = "[" LUDAVIA_ESPACES "]";
 #undef LUDAVIA_ESPACES
+#undef LUDAVIA_CHIFFRES
 
 // Built once, at start (RE_EUROS below) or by an earlier first use; never destroyed, because
 // detached request threads may still be reading it while the process exits.
@@ -118,12 +121,19 @@ std::size_t mot_en(std::string_view texte, std::size_t i) {
 class IndexDesMots {
  public:
   explicit IndexDesMots(const std::vector<LignePrix>& lignes) {
+    std::vector<std::vector<Candidat>> par_cle(CLES);
     for (std::size_t ligne = 0; ligne < lignes.size(); ++ligne)
       for (const std::string& mot : lignes[ligne].mots) {
         std::size_t fin = 0;
         while (fin < mot.size() && mot_en(mot, fin) > 0) fin += mot_en(mot, fin);
-        par_premier_mot_[std::string_view(mot).substr(0, fin)].push_back({mot, ligne});
+        const std::string_view premier = std::string_view(mot).substr(0, fin);
+        par_cle[cle(premier)].push_back({premier, mot, ligne});
       }
+    for (auto& groupe : par_cle) {
+      debuts_.push_back(static_cast<std::uint32_t>(candidats_.size()));
+      candidats_.insert(candidats_.end(), groupe.begin(), groupe.end());
+    }
+    debuts_.push_back(static_cast<std::uint32_t>(candidats_.size()));
   }
 
   // The first row with a keyword in the lower-cased text, or `lignes` when there is none.
@@ -136,98 +146,48 @@ class IndexDesMots {
       }
       std::size_t fin = debut;
       while (fin < texte.size() && mot_en(texte, fin) > 0) fin += mot_en(texte, fin);
-      const auto candidats = par_premier_mot_.find(texte.substr(debut, fin - debut));
-      if (candidats != par_premier_mot_.end())
-        for (const auto& [mot, ligne] : candidats->second)
-          if (ligne < meilleure && texte.substr(debut).starts_with(mot) &&
-              !mot_apres(texte, debut + mot.size()))
-            meilleure = ligne;
+      const std::string_view premier = texte.substr(debut, fin - debut);
+      const auto k = cle(premier);
+      for (auto c = debuts_[k]; c < debuts_[k + 1]; ++c) {
+        const Candidat& candidat = candidats_[c];
+        if (candidat.ligne < meilleure && candidat.premier_mot == premier &&
+            texte.substr(debut).starts_with(candidat.mot) &&
+            !mot_apres(texte, debut + candidat.mot.size()))
+          meilleure = candidat.ligne;
+      }
       debut = fin;
     }
     return meilleure;
   }
 
  private:
+  static constexpr std::size_t CLES = 512;
+
+  // A key from a word's length and its first, second and last bytes: cheap, and enough to
+  // tell the keywords' first words apart from most words of a text.
+  static std::size_t cle(std::string_view mot) {
+    const auto octet = [&](std::size_t i) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(mot[i]));
+    };
+    const std::uint32_t m = octet(0) * 0x9E3779B1u ^ (mot.size() > 1 ? octet(1) : 0) * 0x85EBCA77u ^
+                            octet(mot.size() - 1) * 0xC2B2AE3Du ^
+                            static_cast<std::uint32_t>(mot.size()) * 0x27D4EB2Fu;
+    return (m ^ (m >> 15)) % CLES;
+  }
+
   struct Candidat {
+    std::string_view premier_mot;
     std::string_view mot;
     std::size_t ligne;
   };
-  std::unordered_map<std::string_view, std::vector<Candidat>> par_premier_mot_;
+  std::vector<std::uint32_t> debuts_;  // CLES + 1 offsets into candidats_
+  std::vector<Candidat> candidats_;
 };
 
 const IndexDesMots& index_des_mots() {
   // Never destroyed, like the table whose keywords it points into.
   static const auto* const index = new IndexDesMots(prix_standard());
   return *index;
-}
-
-std::string minuscules_du_caractere(UChar32 c) {
-  std::string utf8;
-  icu::UnicodeString(c).toUTF8String(utf8);
-  return minuscules(utf8);
-}
-
-// The lower case of U+0080..U+2FFF (Latin, Greek, Cyrillic, punctuation, €), computed once so
-// that most prize texts need no ICU call; rarer characters are mapped when met. One character
-// at a time gives the full mapping of the text here: without a locale its only context rule
-// picks σ or ς, and both are boundaries that no keyword holds.
-class MinusculesCourantes {
- public:
-  static constexpr UChar32 FIN = 0x3000;
-
-  MinusculesCourantes() {
-    debuts_.reserve(FIN - 0x80 + 1);
-    for (UChar32 c = 0x80; c < FIN; ++c) {
-      debuts_.push_back(static_cast<std::uint32_t>(formes_.size()));
-      formes_ += U_IS_SURROGATE(c) ? std::string(REMPLACEMENT) : minuscules_du_caractere(c);
-    }
-    debuts_.push_back(static_cast<std::uint32_t>(formes_.size()));
-  }
-
-  void ajouter(UChar32 c, std::string& sortie) const {
-    if (c < 0x80 || c >= FIN) {
-      sortie += minuscules_du_caractere(c);
-      return;
-    }
-    const auto i = static_cast<std::size_t>(c - 0x80);
-    sortie.append(formes_, debuts_[i], debuts_[i + 1] - debuts_[i]);
-  }
-
-  // U+FFFD, which stands for a byte sequence that is not UTF-8.
-  static constexpr std::string_view REMPLACEMENT = "\xEF\xBF\xBD";
-
- private:
-  std::string formes_;
-  std::vector<std::uint32_t> debuts_;
-};
-
-const MinusculesCourantes& minuscules_courantes() {
-  // Never destroyed: detached request threads may still use it while the process exits.
-  static const auto* const formes = new MinusculesCourantes;
-  return *formes;
-}
-
-std::string en_minuscules(std::string_view texte) {
-  std::string sortie;
-  sortie.reserve(texte.size());
-  const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
-  const auto taille = static_cast<std::int32_t>(texte.size());
-  for (std::int32_t i = 0; i < taille;) {
-    const std::uint8_t octet = octets[i];
-    if (octet < 0x80) {
-      ++i;
-      sortie += (octet >= 'A' && octet <= 'Z') ? static_cast<char>(octet - 'A' + 'a')
-                                               : static_cast<char>(octet);
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(octets, i, taille, c);
-    if (c < 0)
-      sortie += MinusculesCourantes::REMPLACEMENT;
-    else
-      minuscules_courantes().ajouter(c, sortie);
-  }
-  return sortie;
 }
 
 bool commence_par_euro(std::string_view texte, std::size_t i) {
@@ -239,8 +199,8 @@ bool commence_par_euro(std::string_view texte, std::size_t i) {
 }
 
 // The pattern cannot match without its currency, and no character but e/E, u/U, r/R, o/O
-// (and € itself) folds to one of the currency's letters: a text without them is skipped
-// without building a matcher.
+// (and € itself) folds to one of the currency's letters: most texts without an amount are
+// left at this first look.
 bool devise_possible(std::string_view texte) {
   if (texte.find("\xE2\x82\xAC") != std::string_view::npos) return true;
   for (std::size_t i = 0; i < texte.size(); ++i)
@@ -248,32 +208,103 @@ bool devise_possible(std::string_view texte) {
   return false;
 }
 
-std::int64_t lire_chiffres(const icu::UnicodeString& texte, int32_t debut, int32_t fin) {
-  std::int64_t nombre = 0;
-  for (int32_t i = debut; i < fin;) {
-    const UChar32 c = texte.char32At(i);
-    if (u_charType(c) == U_DECIMAL_DIGIT_NUMBER) nombre = nombre * 10 + u_charDigitValue(c);
-    i += U16_LENGTH(c);
+// Reads the amounts of a text as RE_EUROS finds them, straight from the UTF-8 bytes. At a
+// digit, the pattern takes up to nine more digits or whitespace characters, as many as it can,
+// then any whitespace, then the currency; giving characters back never helps, since what it
+// gives back is a digit or whitespace, and whitespace it would take again before the currency.
+// So a match starts at a digit exactly when the longest run and the whitespace after it are
+// followed by the currency, and the next search starts after the currency; otherwise at the
+// next character.
+class LecteurDeMontants {
+ public:
+  static constexpr std::int8_t AUTRE = -1;
+  static constexpr std::int8_t ESPACE = -2;
+
+  LecteurDeMontants() {
+    UErrorCode erreur = U_ZERO_ERROR;
+    chiffres_.applyPattern(icu::UnicodeString::fromUTF8(CLASSE_CHIFFRES), erreur);
+    espaces_.applyPattern(icu::UnicodeString::fromUTF8(CLASSE_ESPACES), erreur);
+    if (U_FAILURE(erreur)) std::abort();  // a bug of this file, caught by any test run
+    chiffres_.freeze();
+    espaces_.freeze();
+    bmp_.resize(0x10000);
+    for (UChar32 c = 0; c < 0x10000; ++c) bmp_[static_cast<std::size_t>(c)] = calculer(c);
   }
-  return nombre;
+
+  // The largest amount of the text, 0 when there is none.
+  std::int64_t plus_grand(std::string_view texte) const {
+    const auto* octets = reinterpret_cast<const std::uint8_t*>(texte.data());
+    const std::size_t taille = texte.size();
+    std::int64_t plus_grand = 0;
+    for (std::size_t i = 0; i < taille;) {
+      std::size_t apres = i;
+      const std::int8_t premier = lire(octets, taille, apres);
+      if (premier < 0) {
+        i = apres;
+        continue;
+      }
+      std::int64_t nombre = premier;
+      std::size_t fin = apres;
+      for (int k = 0; k < 9 && fin < taille; ++k) {
+        std::size_t suivant = fin;
+        const std::int8_t genre = lire(octets, taille, suivant);
+        if (genre == AUTRE) break;
+        if (genre >= 0) nombre = nombre * 10 + genre;
+        fin = suivant;
+      }
+      while (fin < taille) {
+        std::size_t suivant = fin;
+        if (lire(octets, taille, suivant) != ESPACE) break;
+        fin = suivant;
+      }
+      if (const std::size_t devise = longueur_devise(texte, fin); devise > 0) {
+        plus_grand = std::max(plus_grand, nombre);
+        i = fin + devise;
+      } else {
+        i = apres;
+      }
+    }
+    return plus_grand;
+  }
+
+ private:
+  // The character at `i` as a digit value, ESPACE or AUTRE; `i` moves past it.
+  std::int8_t lire(const std::uint8_t* octets, std::size_t taille, std::size_t& i) const {
+    const std::uint8_t octet = octets[i];
+    if (octet < 0x80) {
+      ++i;
+      return bmp_[octet];
+    }
+    UChar32 c;
+    U8_NEXT(octets, i, taille, c);
+    if (c < 0) return AUTRE;  // U+FFFD
+    return c < 0x10000 ? bmp_[static_cast<std::size_t>(c)] : calculer(c);
+  }
+
+  std::int8_t calculer(UChar32 c) const {
+    if (chiffres_.contains(c)) return static_cast<std::int8_t>(u_charDigitValue(c));
+    return espaces_.contains(c) ? ESPACE : AUTRE;
+  }
+
+  // "€", or "euro" in any case ("euros" ends the same match; its "s" starts no amount).
+  static std::size_t longueur_devise(std::string_view texte, std::size_t i) {
+    if (texte.substr(i).starts_with("\xE2\x82\xAC")) return 3;
+    return commence_par_euro(texte, i) ? 4 : 0;
+  }
+
+  icu::UnicodeSet chiffres_, espaces_;
+  std::vector<std::int8_t> bmp_;  // for U+0000..U+FFFF
+};
+
+const LecteurDeMontants& lecteur_de_montants() {
+  // Never destroyed: detached request threads may still use it while the process exits.
+  static const auto* const lecteur = new LecteurDeMontants;
+  return *lecteur;
 }
 
 std::int64_t montant_declare(std::string_view lot) {
-  if (lot.size() > static_cast<std::size_t>(INT32_MAX) || !devise_possible(lot)) return 0;
-  const auto texte =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(lot.data(), static_cast<int32_t>(lot.size())));
-  UErrorCode erreur = U_ZERO_ERROR;
-  const std::unique_ptr<icu::RegexMatcher> recherche(re_euros().matcher(texte, erreur));
-  if (U_FAILURE(erreur) || !recherche) return 0;
-  std::int64_t plus_grand = 0;
-  // Each find() starts where the previous match ended, so matches never overlap.
-  while (recherche->find(erreur) && U_SUCCESS(erreur)) {
-    const int32_t debut = recherche->start(1, erreur);
-    const int32_t fin = recherche->end(1, erreur);
-    if (U_FAILURE(erreur)) break;
-    plus_grand = std::max(plus_grand, lire_chiffres(texte, debut, fin));
-  }
-  return plus_grand;
+  if (!devise_possible(lot)) return 0;
+  return lecteur_de_montants().plus_grand(lot);
 }
 
 }  // namespace
@@ -282,8 +313,8 @@ const icu::RegexPattern& RE_EUROS = re_euros();
 const std::vector<LignePrix>& _PRIX_STANDARD = prix_standard();
 const std::vector<MotsEntiers>& _PRIX_STANDARD_RE = prix_standard_re();
 // Built at start with the tables rather than by the first request.
-static const MinusculesCourantes& MINUSCULES_COURANTES = minuscules_courantes();
-static const IndexDesMots& INDEX_DES_MOTS = index_des_mots();
+[[maybe_unused]] static const LecteurDeMontants& LECTEUR_DE_MONTANTS = lecteur_de_montants();
+[[maybe_unused]] static const IndexDesMots& INDEX_DES_MOTS = index_des_mots();
 
 MotsEntiers::MotsEntiers(std::vector<std::string> mots) : mots_(std::move(mots)) {}
 
@@ -306,7 +337,9 @@ std::int64_t _valeur_lot(std::string_view lot, bool estimer) {
 
 std::int64_t _estimer_valeur(std::string_view texte) {
   if (texte.size() > static_cast<std::size_t>(INT32_MAX)) return ESTIMATION_PAR_DEFAUT;
-  const std::string bas = en_minuscules(texte);
+  std::string bas;
+  bas.reserve(texte.size() + 16);
+  ajouter_minuscules(texte, bas);
   // The same answer as trying each row's matcher in turn, in one pass over the text.
   const auto& lignes = prix_standard();
   const std::size_t ligne = index_des_mots().premiere_ligne(bas, lignes.size());

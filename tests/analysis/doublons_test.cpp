@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,26 @@ TEST(Doublons, SuitesCommeLesEtapes) {
   for (const auto& texte : textes) {
     SCOPED_TRACE(texte);
     EXPECT_EQ(_signature_lot("", texte), signature_pas_a_pas(texte));
+  }
+}
+
+// Many words, in every order, repeated, with filler words and short ones among them: the six
+// kept are those of the steps above, however the words arrive.
+TEST(Doublons, SixPlusPetitsCommeLesEtapes) {
+  const std::vector<std::string> vocabulaire = {
+      "abcd", "abce", "abcde", "zzzz", "mmmm", "voyage", "VOYAGE", "séjour", "sejour", "pour",
+      "lots", "abc",  "a",     "yyyy", "bbbb", "cccc",   "dddd",   "eeee",   "ffff",   "gggg"};
+  std::uint64_t etat = 76;
+  for (int n = 0; n < 5000; ++n) {
+    std::string texte;
+    etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int longueur = static_cast<int>((etat >> 33) % 16);
+    for (int k = 0; k < longueur; ++k) {
+      etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+      texte += vocabulaire[(etat >> 33) % vocabulaire.size()];
+      texte += (etat >> 40) % 3 == 0 ? ", " : " ";
+    }
+    ASSERT_EQ(_signature_lot("", texte), signature_pas_a_pas(texte)) << texte;
   }
 }
 

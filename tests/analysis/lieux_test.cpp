@@ -123,6 +123,27 @@ TEST(LieuDetecte, DepuisUnConcours) {
   EXPECT_FALSE(_lieu_du_concours(Json::array({"billets pour Paris"})));
 }
 
+// Fields normalised one by one give what the joined text gives, whatever stands at their
+// edges: broken UTF-8, a combining mark, a no-break space, a phrase or a place cut in two.
+TEST(LieuDetecte, TextesSeparesCommeLeTexteJoint) {
+  const std::vector<std::string> bords = {
+      "",     "billets",    "pour Lyon", "place",        "s pour Nice",
+      "\xC3", "\xA9",       "\xE2\x80",  "\xCC\x81pour", "Ly",
+      "on",   "\u00A0pour", "Sur",       "place à Rome", "ﬁnale"};
+  for (const auto& a : bords)
+    for (const auto& b : bords)
+      for (const auto& c : {std::string(), std::string("à Paris")}) {
+        const std::string joint = a + " " + b + " " + c + " " + a;
+        SCOPED_TRACE(joint);
+        const auto separes = lieu_des_textes({a, b, c, a});
+        const auto attendu = _lieu_detecte(joint);
+        ASSERT_EQ(separes.has_value(), attendu.has_value());
+        if (attendu) {
+          EXPECT_EQ(separes->lieu, attendu->lieu);
+        }
+      }
+}
+
 TEST(TitreLieu, LettreApresNonLettre) {
   const std::vector<std::pair<std::string, std::string>> cas = {
       {"saint-étienne", "Saint-Étienne"},

@@ -1,6 +1,9 @@
 #include "analysis/reseaux.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf.h>
 
 #include <optional>
 #include <string>
@@ -142,6 +145,28 @@ TEST(ReseauSocial, CaracteresHorsAsciiAutourDesMotsCles) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.titre + " | " + c.principe + " | " + c.conditions);
     EXPECT_EQ(reseau(c.titre, c.principe, c.conditions, c.url), c.attendu);
+  }
+}
+
+// Keywords are looked for in the full upper case of the texts: every code point beside the
+// cut-off halves of a keyword completes it exactly when ICU's upper case of the whole text
+// holds the keyword.
+TEST(ReseauSocial, MajusculesDeChaquePointDeCode) {
+  auto majuscules = [](const std::string& texte) {
+    std::string sortie;
+    icu::UnicodeString::fromUTF8(texte).toUpper(icu::Locale::getRoot()).toUTF8String(sortie);
+    return sortie;
+  };
+  for (UChar32 c = 0x80; c <= 0x10FFFF; c += (c < 0x20000 ? 1 : 7)) {
+    if (U_IS_SURROGATE(c)) continue;
+    std::string x;
+    icu::UnicodeString(c).toUTF8String(x);
+    for (const std::string& texte : {x + "tory", "Stor" + x, "sto" + x + "ry suivez le comp" + x}) {
+      const auto haut = majuscules(texte);
+      const bool attendu = haut.find("STORY") != std::string::npos ||
+                           haut.find("SUIVEZ LE COMPTE") != std::string::npos;
+      ASSERT_EQ(reseau(texte, "", "", "").has_value(), attendu) << std::hex << c;
+    }
   }
 }
 

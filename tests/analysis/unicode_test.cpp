@@ -1,7 +1,12 @@
 #include "analysis/unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utf.h>
+
+#include <string>
+#include <string_view>
 
 namespace ludavia::analysis {
 namespace {
@@ -50,6 +55,83 @@ TEST(Unicode, NormalisationSimpleParTableEgaleALaDefinition) {
     SCOPED_TRACE(texte);
     EXPECT_EQ(_normalise_simple(texte), definition(texte));
   }
+}
+
+}  // namespace
+}  // namespace ludavia::analysis
+
+namespace ludavia::analysis {
+namespace {
+
+std::string utf8_de(UChar32 c) {
+  std::string s;
+  icu::UnicodeString(c).toUTF8String(s);
+  return s;
+}
+
+std::string minuscules_ajoutees(std::string_view texte) {
+  std::string sortie = "début ";
+  ajouter_minuscules(texte, sortie);
+  EXPECT_TRUE(sortie.starts_with("début ")) << "appended, what was there kept";
+  return sortie.substr(std::string_view("début ").size());
+}
+
+// The lower case read from the table is ICU's full mapping of the whole text: every code point
+// between ASCII and beside itself (runs of ASCII long and short, so that both the eight-byte and
+// the byte-by-byte paths meet it).
+TEST(Unicode, MinusculesParTableEgalesAIcu) {
+  // Beyond the first two planes, no character has a case: a sample is enough there.
+  for (UChar32 c = 0x80; c <= 0x10FFFF; c += (c < 0x20000 ? 1 : 7)) {
+    if (U_IS_SURROGATE(c)) continue;
+    const std::string x = utf8_de(c);
+    for (const std::string& texte :
+         {"AB" + x + "Cd" + x, "ABCDEFGHIJ" + x + "KLMNOPQRSTUVWXYZ@[`{" + x + x})
+      ASSERT_EQ(minuscules_ajoutees(texte), minuscules(texte)) << std::hex << c;
+  }
+}
+
+TEST(Unicode, MinusculesParTableSelonLeContexte) {
+  for (const char* texte :
+       {// Final and medial sigma, alone, at the edges, between marks and other scripts.
+        "ΣΑΣ", "Σ", "ΑΣ ΟΔΟΣ.", "ΑΣ\u0301Α", "ΑΣ\u0301", "aΣb", "ΟΔΟΣ ΣΟΦΟΣ ΣΑΣ",
+        // Dotted capital I and ligatures, Cherokee and Georgian capitals.
+        "İSTANBUL İi", "ﬁ ǅ ǄEMAL", "\u13A0\u13F5 \u1C90",
+        // Byte sequences that are not UTF-8, ASCII of every kind.
+        "\xC1\x81"
+        "ABC",
+        "\xE0\x80\x81"
+        "DEF",
+        "\xED\xA0\x80"
+        "G",
+        "\xE2\x82"
+        "HIJKLMNOPQ",
+        "\xC3\xC3\xA9TUDE",
+        "\x80\xBF"
+        "abcd"
+        "\xF4\x90\x80\x80"
+        "E",
+        "ABCD\xF0\x9F\x98", "\xFE\xFFVELO\xC3", "@AZ[`az{\x7f\x01"}) {
+    SCOPED_TRACE(texte);
+    EXPECT_EQ(minuscules_ajoutees(texte), minuscules(texte));
+  }
+  EXPECT_EQ(minuscules_ajoutees(std::string("AB\0CD", 5)), std::string("ab\0cd", 5));
+  EXPECT_EQ(minuscules_ajoutees(""), "");
+}
+
+// The machine's default locale never reaches the mapping: under a Turkish one, I still gives i.
+TEST(Unicode, MinusculesSansLaLangueDeLaMachine) {
+  UErrorCode erreur = U_ZERO_ERROR;
+  const icu::Locale avant = icu::Locale::getDefault();
+  icu::Locale::setDefault(icu::Locale("tr", "TR"), erreur);
+  ASSERT_TRUE(U_SUCCESS(erreur));
+  // Read from the table, then through ICU whole (the sigma sends it there).
+  const std::string par_table = minuscules_ajoutees("ILE İLE"),
+                    par_icu = minuscules_ajoutees("ILE İLE ΣΑΣ"),
+                    normalise = _normalise_simple("ILE İLE");
+  icu::Locale::setDefault(avant, erreur);
+  EXPECT_EQ(par_table, "ile i\xcc\x87le");
+  EXPECT_EQ(par_icu, "ile i\xcc\x87le σας");
+  EXPECT_EQ(normalise, "ile ile");
 }
 
 }  // namespace

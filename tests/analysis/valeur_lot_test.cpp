@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -120,6 +121,67 @@ TEST(ValeurLot, EspacesEtChiffresDeTousLesPointsDeCode) {
     avant_devise.append(c).append(u"€");
     recherche->reset(avant_devise);
     ASSERT_EQ(recherche->matches(erreur), chiffre || espace_attendu(c)) << std::hex << c;
+  }
+}
+
+// The amount reader against the rule's own words for every code point, inside the digit run
+// and between the run and the currency, and as the currency's neighbour.
+TEST(ValeurLot, MontantAvecChaquePointDeCode) {
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (!hors_surrogats(c)) continue;
+    const bool chiffre = u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
+    const std::int64_t d = chiffre ? u_charDigitValue(c) : 0;
+    const std::string x = utf8(c);
+    // A digit joins the run; whitespace is skipped; anything else ends the run.
+    const std::int64_t dans_la_suite = chiffre ? 100 + d * 10 + 2 : (espace_attendu(c) ? 12 : 2);
+    ASSERT_EQ(_valeur_lot("1" + x + "2 €", false), dans_la_suite) << std::hex << c;
+    // € itself is the currency, already there.
+    const bool passe = espace_attendu(c) || c == 0x20AC;
+    const std::int64_t avant_devise = chiffre ? 120 + d : (passe ? 12 : 0);
+    ASSERT_EQ(_valeur_lot("12 " + x + "€", false), avant_devise) << std::hex << c;
+    const std::int64_t apres_chiffre = chiffre ? 40 + d : (passe ? 4 : 0);
+    ASSERT_EQ(_valeur_lot("4" + x + "euros" + x, false), apres_chiffre) << std::hex << c;
+  }
+}
+
+// The largest amount as the pattern itself finds it, run by ICU.
+std::int64_t montant_selon_le_motif(const std::string& texte) {
+  UErrorCode erreur = U_ZERO_ERROR;
+  const auto u = icu::UnicodeString::fromUTF8(texte);
+  const std::unique_ptr<icu::RegexMatcher> recherche(RE_EUROS.matcher(u, erreur));
+  std::int64_t plus_grand = 0;
+  while (recherche->find(erreur)) {
+    std::int64_t nombre = 0;
+    for (int32_t i = recherche->start(1, erreur); i < recherche->end(1, erreur);) {
+      const UChar32 c = u.char32At(i);
+      if (u_charType(c) == U_DECIMAL_DIGIT_NUMBER) nombre = nombre * 10 + u_charDigitValue(c);
+      i += U16_LENGTH(c);
+    }
+    plus_grand = std::max(plus_grand, nombre);
+  }
+  EXPECT_TRUE(U_SUCCESS(erreur));
+  return plus_grand;
+}
+
+// Texts drawn from pieces that stress the pattern: digits of several scripts and planes, every
+// kind of whitespace, the currency in any case and cut short, neighbours that end a run, long
+// runs that exceed ten characters, and bytes that are not UTF-8.
+TEST(ValeurLot, MontantCommeLeMotif) {
+  const std::vector<std::string> morceaux = {
+      "1",  "9",    "0",          "7",      "1 000",  "12345678", " ",      "  ",       "\t",
+      "\n", "\x1c", "\x1f",       "\u00a0", "\u202f", "\u2028",   "\u3000", "\u0085",   "\u200b",
+      "１", "٣",    "\U0001D7D7", "€",      "€€",     "euro",     "EUROS",  "Eur",      "e",
+      "o",  "s",    ".",          ",",      "x",      "é",        "\xff",   "\xe2\x82", "ſ"};
+  std::uint64_t etat = 2026;
+  for (int n = 0; n < 40000; ++n) {
+    std::string texte;
+    etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int longueur = 1 + static_cast<int>((etat >> 33) % 14);
+    for (int k = 0; k < longueur; ++k) {
+      etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+      texte += morceaux[(etat >> 33) % morceaux.size()];
+    }
+    ASSERT_EQ(_valeur_lot(texte, false), montant_selon_le_motif(texte)) << texte;
   }
 }
 
