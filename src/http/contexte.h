@@ -1,16 +1,25 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "store/dossiers.h"
 #include "store/local_store.h"
+#include "triage/ouverts_recents.h"
 
-// What the routes share for the life of the program. Built once at start, then only read.
+// What the routes share for the life of the program. Built once at start, then only read (the
+// list of recently opened pages guards its own changes).
 namespace ludavia::http {
 
 struct Contexte {
   store::Dossiers dossiers;
   std::shared_ptr<store::LocalStore> store;
+  // Where to look for Chrome; the usual places when unset (tests give a fake one, or none).
+  std::optional<std::vector<std::string>> candidats_chrome;
+  std::shared_ptr<triage::OuvertsRecents> _OUVERTS_RECENTS =
+      std::make_shared<triage::OuvertsRecents>();
 };
 
 }  // namespace ludavia::http

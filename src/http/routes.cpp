@@ -7,6 +7,8 @@
 #include "pages/pages.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
+#include "triage/compagnon.h"
+#include "triage/ouverture.h"
 #include "triage/tableau_de_bord.h"
 #include "triage/triage.h"
 
@@ -68,6 +70,40 @@ Reponse gagne(const Handler& h) {
   return h._json(corps, statut);
 }
 
+// The companion extension's routes: the tab's address comes in the query parameter `url`.
+Reponse est_concours(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  return h._json(triage::est_concours(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS,
+                                      triage::_parametre_url(h.requete().requete)));
+}
+
+Reponse reponses(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  return h._json(
+      triage::reponses(ctx.dossiers, *ctx.store, triage::_parametre_url(h.requete().requete)));
+}
+
+Reponse assistant_autorise(const Handler& h) {
+  return h._json(triage::assistant_autorise(h.contexte().dossiers));
+}
+
+Reponse statut(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  auto [code, corps] = triage::enregistrer_statut(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS,
+                                                  h.requete().corps);
+  return h._json(corps, code);
+}
+
+// Waits for the browser (about 1.2 s a page) on this request's own thread only.
+Reponse ouvrir(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  triage::Lancement lancement;
+  if (ctx.candidats_chrome) lancement.candidats_chrome = *ctx.candidats_chrome;
+  auto [statut, corps] =
+      triage::ouvrir_prochain_lot(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS, lancement);
+  return h._json(corps, statut);
+}
+
 constexpr std::array ROUTES{
     Route{bh::verb::get, "/", page_principale},
     Route{bh::verb::get, "/triage", page_triage},
@@ -81,6 +117,11 @@ constexpr std::array ROUTES{
     Route{bh::verb::get, "/api/stats", statistiques},
     Route{bh::verb::get, "/api/historique", historique},
     Route{bh::verb::post, "/api/gagne", gagne},
+    Route{bh::verb::post, "/api/ouvrir", ouvrir},
+    Route{bh::verb::get, "/api/est-concours", est_concours},
+    Route{bh::verb::get, "/api/reponses", reponses},
+    Route{bh::verb::get, "/api/assistant-autorise", assistant_autorise},
+    Route{bh::verb::post, "/api/statut", statut},
 };
 
 constexpr std::array<std::string_view, 4> ROUTES_COMPAGNON{

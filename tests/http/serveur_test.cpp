@@ -23,6 +23,8 @@ class Serveur_ : public ::testing::Test {
     std::filesystem::create_directories(tmp / "donnees");
     auto ctx = std::make_shared<Contexte>();
     ctx->dossiers = {tmp.chemin(), tmp / "donnees"};
+    // As in the program, the routes always have a database behind them.
+    ctx->store = std::make_shared<store::LocalStore>(ctx->dossiers.base());
     dossiers = ctx->dossiers;
     serveur = std::make_unique<Serveur>(ctx, 0, limites);
     serveur->demarrer();
@@ -144,8 +146,8 @@ TEST_F(ServeurHttp, RegleOrigine) {
       // Pages, other paths, companion routes and pre-flights are not subject to the rule.
       {"GET", "/", "http://evil.example", 200},
       {"GET", "/nulle-part", "http://evil.example", 404},
-      {"GET", "/api/est-concours", "http://evil.example", 404},
-      {"POST", "/api/statut", "http://evil.example", 404},
+      {"GET", "/api/est-concours", "http://evil.example", 200},
+      {"POST", "/api/statut", "http://evil.example", 200},
       {"OPTIONS", "/api/config", "http://evil.example", 204},
   };
   for (const auto& c : cas) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "analysis/expiration.h"
+#include "store/dossiers.h"
+#include "store/local_store.h"
+#include "triage/ouverts_recents.h"
+#include "triage/triage.h"
+
+// Opening the next batch of retained contests in the user's Chrome.
+namespace ludavia::triage {
+
+// The contests the user retained ("manuel" stored) and never opened, still running and on no
+// blocked network, by descending value (equal values in the server's order). An ErreurAPI of
+// the client goes up unchanged.
+Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& store,
+                           std::chrono::year_month_day aujourdhui = analysis::aujourdhui_local());
+
+// What the opening needs besides the data: where to look for Chrome (CHEMINS_CHROME when empty).
+struct Lancement {
+  std::optional<std::span<const std::string>> candidats_chrome;
+};
+
+// POST /api/ouvrir: cuts the next batch, holds back social contests beyond the 24-hour cap,
+// remembers the pages as recently opened, opens them, and records them as opened. The answer
+// {ok, ouverts, message} with its HTTP status.
+Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
+                             OuvertsRecents& ouverts_recents, const Lancement& lancement = {});
+
+}  // namespace ludavia::triage
