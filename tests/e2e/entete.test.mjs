@@ -8,6 +8,8 @@ after(async () => { assert.equal(await ludavia.arreter(), 0); });
 
 test("l'en-tête de la page principale montre la version et ses deux liens", async () => {
   const page = await ludavia.navigateur.newPage();
+  // The welcome guide of a first visit would cover the links.
+  await page.addInitScript(() => localStorage.setItem('ludavia_onboarded', '1'));
   await page.goto(ADRESSE + '/');
   assert.equal(await page.title(), 'Mes Concours');
   const entete = page.locator('header');

@@ -1,7 +1,7 @@
 // Starts the packaged program for a page test, with its data in a temporary folder and a fake
 // default browser, and opens Debian's Chromium on it through playwright-core.
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -22,11 +22,13 @@ async function attendreServeur(delaiMs) {
   throw new Error('Ludavia ne répond pas sur ' + ADRESSE);
 }
 
-export async function demarrer() {
+// `envSupplementaire` is added to the program's environment.
+export async function demarrer(envSupplementaire = {}) {
   const dossier = mkdtempSync(join(tmpdir(), 'ludavia-pages-'));
   const env = { ...process.env, LOCALAPPDATA: dossier, HOME: dossier,
     PATH: `${process.env.FAUX_NAVIGATEUR}:${process.env.PATH}`,
-    LUDAVIA_TRACE_NAVIGATEUR: join(dossier, 'navigateur.txt'), ASAN_OPTIONS: 'detect_leaks=0' };
+    LUDAVIA_TRACE_NAVIGATEUR: join(dossier, 'navigateur.txt'), ASAN_OPTIONS: 'detect_leaks=0',
+    ...envSupplementaire };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   delete env.APPDATA;
@@ -41,9 +43,15 @@ export async function demarrer() {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
+  // A packaged build keeps its data in the sub-folder "Ludavia" of LOCALAPPDATA.
+  const donnees = join(dossier, 'Ludavia');
   return {
     navigateur,
     dossier,
+    donnees,
+    // config.json of the data folder, as text (members in the file's order).
+    texteConfig: () => readFileSync(join(donnees, 'config.json'), 'utf8'),
+    lireConfig: () => JSON.parse(readFileSync(join(donnees, 'config.json'), 'utf8')),
     async arreter() {
       await navigateur.close();
       const fin = new Promise((ok) => programme.once('exit', (code) => ok(code)));

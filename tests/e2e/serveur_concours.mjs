@@ -3,10 +3,9 @@
 import { createServer } from 'node:http';
 
 export async function serveurConcours() {
-  let concours = [];
+  let corps = JSON.stringify({ concours: [] });
   let pauseMs = 0;
   const serveur = createServer((requete, reponse) => {
-    const corps = JSON.stringify({ concours });
     setTimeout(() => {
       reponse.writeHead(200, { 'Content-Type': 'application/json; charset=utf-8' });
       reponse.end(corps);
@@ -15,7 +14,7 @@ export async function serveurConcours() {
   await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
   return {
     base: `http://127.0.0.1:${serveur.address().port}`,
-    servir(liste, pause = 0) { concours = liste; pauseMs = pause; },
+    servir(liste, pause = 0) { corps = JSON.stringify({ concours: liste }); pauseMs = pause; },
     fermer: () => new Promise((ok) => { serveur.closeAllConnections(); serveur.close(ok); }),
   };
 }
