@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/champs.h"
 #include "analysis/recherche_mots.h"
 #include "analysis/unicode.h"
 
@@ -135,13 +136,6 @@ const LieuxEtIndices& lieux_et_indices() {
 
 // Built at start rather than by the first request.
 [[maybe_unused]] const LieuxEtIndices& LIEUX_ET_INDICES = lieux_et_indices();
-
-std::string_view texte_de(const Json& concours, const char* cle) {
-  if (!concours.is_object()) return {};
-  const auto champ = concours.find(cle);
-  if (champ == concours.end() || !champ->is_string()) return {};
-  return champ->get_ref<const std::string&>();
-}
 
 // A run of letters: its first one in title case, the rest in lower case, with the full mappings
 // and no locale. Taking the run whole keeps context-dependent forms such as the final sigma right.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "analysis/champs.h"
 #include "analysis/recherche_mots.h"
 #include "analysis/unicode.h"
 #include "analysis/url.h"
@@ -19,13 +20,6 @@ namespace ludavia::analysis {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-std::string_view texte_de(const Json& concours, const char* cle) {
-  if (!concours.is_object()) return {};
-  const auto champ = concours.find(cle);
-  if (champ == concours.end() || !champ->is_string()) return {};
-  return champ->get_ref<const std::string&>();
-}
 
 // The keywords are ASCII, so of an upper-cased text only its ASCII characters can take part in a
 // match; every other character only separates them. Without a locale the full upper-case
@@ -125,31 +119,6 @@ const MotsCles& mots_cles() {
 // Built at start rather than by the first request.
 [[maybe_unused]] const TableParCaractere& MAJUSCULES_ASCII = majuscules_ascii();
 [[maybe_unused]] const MotsCles& MOTS_CLES = mots_cles();
-
-// A switch is off for false, null, 0, "", [] and {}, on for anything else.
-bool vrai(const Json& valeur) {
-  switch (valeur.type()) {
-    case Json::value_t::null:
-      return false;
-    case Json::value_t::boolean:
-      return valeur.get<bool>();
-    case Json::value_t::number_integer:
-      return valeur.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned:
-      return valeur.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float:
-      return valeur.get<double>() != 0.0;
-    case Json::value_t::string:
-      return !valeur.get_ref<const std::string&>().empty();
-    case Json::value_t::binary:
-      return !valeur.get_binary().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return !valeur.empty();
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
