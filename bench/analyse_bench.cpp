@@ -279,25 +279,27 @@ void par_concours(benchmark::State& state) {
       NOMBRE, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The rules a triage row runs for one contest: value with and without estimation, social
+// network, place, suggestion and theme; the signature only when `avec_signature`.
+void analyser(const Textes& c, bool avec_signature) {
+  benchmark::DoNotOptimize(_valeur_lot(c.lot, true) + _valeur_lot(c.lot, false));
+  benchmark::DoNotOptimize(_reseau_social(c.titre, c.principe, c.conditions, c.url_finale));
+  benchmark::DoNotOptimize(_lieu_detecte(c.tout));
+  auto s = suggerer_decision(c.titre, c.lot, c.principe, c.conditions, c.url_finale,
+                             SITES_EXCLUS, SEUIL, MES_REGIONS);
+  benchmark::DoNotOptimize(s);
+  auto theme = _categorie_theme(c.titre, c.lot);
+  benchmark::DoNotOptimize(theme);
+  if (avec_signature) {
+    auto signature = _signature_lot(c.titre, c.lot);
+    benchmark::DoNotOptimize(signature);
+  }
+}
+
 void BM_analyse_complete(benchmark::State& state) {
   const auto& t = textes();
-  for (auto _ : state) {
-    std::int64_t somme = 0;
-    for (const auto& c : t) {
-      somme += _valeur_lot(c.lot, true);
-      somme += _valeur_lot(c.lot, false);
-      benchmark::DoNotOptimize(_reseau_social(c.titre, c.principe, c.conditions, c.url_finale));
-      benchmark::DoNotOptimize(_lieu_detecte(c.tout));
-      auto s = suggerer_decision(c.titre, c.lot, c.principe, c.conditions, c.url_finale,
-                                 SITES_EXCLUS, SEUIL, MES_REGIONS);
-      benchmark::DoNotOptimize(s);
-      auto theme = _categorie_theme(c.titre, c.lot);
-      benchmark::DoNotOptimize(theme);
-      auto signature = _signature_lot(c.titre, c.lot);
-      benchmark::DoNotOptimize(signature);
-    }
-    benchmark::DoNotOptimize(somme);
-  }
+  for (auto _ : state)
+    for (const auto& c : t) analyser(c, true);
   par_concours(state);
 }
 BENCHMARK(BM_analyse_complete)->Unit(benchmark::kMicrosecond);
@@ -323,18 +325,8 @@ void BM_triage_complet(benchmark::State& state) {
   for (auto _ : state) {
     auto gardes = _dedupe_concours(l);
     benchmark::DoNotOptimize(gardes);
-    std::int64_t somme = 0;
-    for (const auto& c : t) {
-      somme += _valeur_lot(c.lot, true) + _valeur_lot(c.lot, false);
-      benchmark::DoNotOptimize(_reseau_social(c.titre, c.principe, c.conditions, c.url_finale));
-      benchmark::DoNotOptimize(_lieu_detecte(c.tout));
-      auto s = suggerer_decision(c.titre, c.lot, c.principe, c.conditions, c.url_finale,
-                                 SITES_EXCLUS, SEUIL, MES_REGIONS);
-      benchmark::DoNotOptimize(s);
-      auto theme = _categorie_theme(c.titre, c.lot);
-      benchmark::DoNotOptimize(theme);
-    }
-    benchmark::DoNotOptimize(somme);
+    // The de-duplication computed the signatures already.
+    for (const auto& c : t) analyser(c, false);
   }
   par_concours(state);
 }
