@@ -5,6 +5,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "http/ecriture_json.h"
 #include "http/routes.h"
 #include "ludavia/version.h"
 
@@ -131,7 +132,7 @@ Reponse Handler::executer(bh::verb methode) {
 Reponse Handler::_json(const Document& data, unsigned code) const {
   Reponse r;
   r.statut = code;
-  r.corps = data.dump(-1, ' ', false, Document::error_handler_t::replace);
+  r.corps = ecrire_json(data);
   r.entetes = {{"Content-Type", "application/json; charset=utf-8"},
                {"Content-Length", std::to_string(r.corps.size())},
                {"Cache-Control", "no-store"}};

@@ -2,7 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
+
+#include "server_client/lecture_json.h"
 
 namespace ludavia::server_client {
 
@@ -13,6 +16,8 @@ using Horloge = std::chrono::steady_clock;
 const std::string INJOIGNABLE = "Serveur injoignable (";
 const std::string FIN_INJOIGNABLE = ") — vérifiez l'URL et votre connexion.";
 const std::string INVALIDE = "Réponse serveur invalide : ";
+// An announced length is trusted for the first reservation up to this size only.
+constexpr curl_off_t RESERVE_MAX = 64 * 1024 * 1024;
 
 [[noreturn]] void injoignable(const std::string& description) {
   throw ErreurAPI(INJOIGNABLE + description + FIN_INJOIGNABLE);
@@ -23,6 +28,7 @@ const std::string INVALIDE = "Réponse serveur invalide : ";
 
 // What one transfer collects, and when it last heard from the server.
 struct Echange {
+  CURL* poignee = nullptr;
   std::string corps;
   std::string raison;  // reason phrase of the last status line
   bool requete_partie = false;
@@ -33,6 +39,14 @@ struct Echange {
 
 size_t sur_corps(char* donnees, size_t taille, size_t n, void* e) {
   auto* echange = static_cast<Echange*>(e);
+  if (echange->corps.empty()) {
+    // Room for the whole announced body at once, and for the reader's margin after it.
+    curl_off_t annonce = -1;
+    curl_easy_getinfo(echange->poignee, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &annonce);
+    if (annonce > 0)
+      echange->corps.reserve(static_cast<std::size_t>(std::min(annonce, RESERVE_MAX)) +
+                             MARGE_LECTURE_JSON);
+  }
   echange->corps.append(donnees, taille * n);
   echange->derniere_activite = Horloge::now();
   return taille * n;
@@ -74,36 +88,6 @@ int sur_progression(void* e, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 1;
   }
   return 0;
-}
-
-bool utf8_valide(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t suite;
-    std::uint32_t min;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      suite = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      suite = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      suite = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + suite >= s.size()) return false;
-    std::uint32_t point = c & (0x3F >> suite);
-    for (std::size_t k = 1; k <= suite; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      point = (point << 6) | (d & 0x3F);
-    }
-    if (point < min || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-    i += suite + 1;
-  }
-  return true;
 }
 
 // French words for the network failures a user can act on.
@@ -170,7 +154,7 @@ Document lire_liste(const std::string& corps) {
   if (!utf8_valide(corps)) invalide("le contenu n'est pas du texte UTF-8");
   Document reponse;
   try {
-    reponse = Document::parse(corps);
+    reponse = lire_json(corps);
   } catch (const std::exception&) {
     invalide("le contenu n'est pas du JSON");
   }
@@ -220,6 +204,7 @@ Document get_concours_du_jour(std::string_view serveur_url, std::string_view api
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) invalide("le client HTTP n'a pas pu être préparé");
   Echange echange;
+  echange.poignee = curl.get();
   echange.delai = delai;
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, adresse.c_str());

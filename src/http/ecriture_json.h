@@ -1,0 +1,15 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+// Writing the JSON answers quickly.
+namespace ludavia::http {
+
+// The compact text of `document`, byte for byte what
+// `document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)` gives (a text
+// that is not valid UTF-8 is written with U+FFFD in place of its bad bytes), several times
+// faster on long lists of texts.
+std::string ecrire_json(const nlohmann::ordered_json& document);
+
+}  // namespace ludavia::http

@@ -1,0 +1,147 @@
+#include "server_client/lecture_json.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "json_hasard.h"
+
+namespace ludavia::server_client {
+namespace {
+
+using Document = nlohmann::ordered_json;
+
+// Same values of the same kinds, members in the same order. Integers compare by value whether
+// signed or not ("-0" is read as a signed zero by nlohmann only); decimals compare bit for bit.
+bool identiques(const Document& a, const Document& b) {
+  if (a.is_number_integer() && b.is_number_integer()) return a == b;
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Document::value_t::number_float:
+      return std::bit_cast<std::uint64_t>(a.get<double>()) ==
+             std::bit_cast<std::uint64_t>(b.get<double>());
+    case Document::value_t::array:
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (!identiques(a[i], b[i])) return false;
+      return true;
+    case Document::value_t::object: {
+      if (a.size() != b.size()) return false;
+      for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i.key() != j.key() || !identiques(*i, *j)) return false;
+      return true;
+    }
+    default:
+      return a == b;
+  }
+}
+
+// The number of the error nlohmann gives for `texte` (a parse error, or a number out of range),
+// or nothing when it reads it.
+std::optional<int> erreur_de_lecture(const std::function<Document()>& lire) {
+  try {
+    lire();
+  } catch (const Document::exception& e) {
+    return e.id;
+  }
+  return std::nullopt;
+}
+
+// Reads `texte` both ways: the same document, or the same error from both.
+void comparer(const std::string& texte) {
+  SCOPED_TRACE(::testing::PrintToString(texte));
+  const auto erreur = erreur_de_lecture([&] { return Document::parse(texte); });
+  if (erreur) {
+    EXPECT_EQ(erreur_de_lecture([&] { return lire_json(texte); }), erreur);
+    return;
+  }
+  Document lu;
+  ASSERT_NO_THROW(lu = lire_json(texte));
+  EXPECT_TRUE(identiques(lu, Document::parse(texte))) << lu.dump();
+}
+
+TEST(LectureJson, CommeNlohmannSurLesCasLimites) {
+  const std::string cas[] = {
+      R"({"concours":[{"id":1,"titre":"Vélo 🚲","lot":"","url_finale":null}],"total":1})",
+      // Numbers: signs, exponents, 64-bit edges and beyond, under- and overflow.
+      "[0,-0,-0.0,1.0,1e5,1E+2,-3.25e-3,2.2250738585072014e-308,4.9e-324,-1e-400]",
+      "[9223372036854775807,9223372036854775808,-9223372036854775808,18446744073709551615]",
+      "[18446744073709551616]",
+      "[-9223372036854775809]",
+      "[123456789012345678901234567890]",
+      "[1e400]",
+      "[01]",
+      "[1.]",
+      "[.5]",
+      "[+1]",
+      "[1e]",
+      "[-]",
+      // Texts: escapes, surrogate pairs, a lone surrogate, raw control characters.
+      R"(["\u00e9\u20AC\ud83d\ude00\/\b\f\n\r\t\u0000"])",
+      R"(["\ud800"])",
+      R"(["\udc00"])",
+      "[\"a\x01\"]",
+      "[\"a\x7f\"]",
+      R"(["\x"])",
+      R"(["\u12"])",
+      // A repeated member name keeps its first place and takes the last value, in small and
+      // large objects.
+      R"({"a":1,"b":2,"a":3})",
+      R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k10":10,)"
+      R"("k11":11,"k12":12,"k13":13,"k14":14,"k15":15,"k16":16,"k2":"deux","k17":17,"k16":null})",
+      // Around the value: a byte order mark, blanks, a second value, nothing at all.
+      "\xef\xbb\xbf{\"a\":1}",
+      " \t\r\n{} \n",
+      "{} {}",
+      "[1] x",
+      "",
+      "   ",
+      "nul",
+      "[1,]",
+      "{\"a\"}",
+      "{\"a\":1,}",
+      "{1:2}",
+  };
+  for (const auto& texte : cas) comparer(texte);
+}
+
+TEST(LectureJson, ImbricationTresProfonde) {
+  // Deeper than the fast reader goes: read by nlohmann, which has no such limit.
+  const std::string profond = std::string(5000, '[') + "1" + std::string(5000, ']');
+  EXPECT_EQ(lire_json(profond), Document::parse(profond));
+  comparer(std::string(5000, '[') + std::string(4999, ']'));
+}
+
+TEST(LectureJson, CommeNlohmannSurDesTextesAuHasard) {
+  std::mt19937_64 hasard(20261215);
+  for (int i = 0; i < 30000; ++i) comparer(test::texte_json_au_hasard(hasard));
+  // And the texts nlohmann writes itself, of every kind of value.
+  for (int i = 0; i < 5000; ++i)
+    comparer(test::document_au_hasard(hasard, 4, false).dump(i % 3 - 1));
+}
+
+TEST(LectureJson, Utf8Valide) {
+  struct Cas {
+    std::string texte;
+    bool valide;
+  };
+  const Cas cas[] = {
+      {"", true},
+      {"abc", true},
+      {"é€🚲", true},
+      {"\xe9t\xe9", false},
+      {"\xc0\xaf", false},
+      {"\xed\xa0\x80", false},
+      {"\xf4\x90\x80\x80", false},
+      {"\xe2\x82", false},
+      {"\xf4\x8f\xbf\xbf", true},
+  };
+  for (const auto& c : cas) EXPECT_EQ(utf8_valide(c.texte), c.valide) << c.texte;
+}
+
+}  // namespace
+}  // namespace ludavia::server_client
