@@ -89,15 +89,23 @@ Suggestion suggerer_decision(std::string_view titre, std::string_view lot,
                              const nlohmann::ordered_json& sites_exclus,
                              std::int64_t seuil_valeur_euros,
                              const nlohmann::ordered_json& mes_regions) {
+  return suggerer_decision(lot, url_finale, lieu_des_textes({titre, lot, conditions, principe}),
+                           _valeur_lot(lot), sites_exclus, seuil_valeur_euros, mes_regions);
+}
+
+Suggestion suggerer_decision(std::string_view lot, std::string_view url_finale,
+                             const std::optional<LieuDetecte>& lieu, std::int64_t valeur,
+                             const nlohmann::ordered_json& sites_exclus,
+                             std::int64_t seuil_valeur_euros,
+                             const nlohmann::ordered_json& mes_regions) {
   if (_site_exclu_tri(url_finale, sites_exclus))
     return {"aucune", "site indésirable (liste noire)"};
 
-  if (const auto lieu = lieu_des_textes({titre, lot, conditions, principe});
-      lieu && !region_acceptee(lieu->region, mes_regions))
+  if (lieu && !region_acceptee(lieu->region, mes_regions))
     return {"aucune", "événement sur place à " + titre_lieu(lieu->lieu) + " (" +
                           std::string(lieu->region) + ") — hors de vos régions"};
 
-  if (_valeur_lot(lot) >= seuil_valeur_euros)
+  if (valeur >= seuil_valeur_euros)
     return {"manuel", "lot intéressant (≥ " + std::to_string(seuil_valeur_euros) + "€)"};
   if (const std::string mot = _lot_a_enjeu(lot); !mot.empty())
     return {"manuel", "lot à enjeu (" + mot + ")"};

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "analysis/lieux.h"
 
 // The decision proposed for a contest the user has not decided on yet, with its reason.
 namespace ludavia::analysis {
@@ -22,6 +25,15 @@ bool _site_exclu_tri(std::string_view url_finale, const nlohmann::ordered_json& 
 Suggestion suggerer_decision(std::string_view titre, std::string_view lot,
                              std::string_view principe, std::string_view conditions,
                              std::string_view url_finale,
+                             const nlohmann::ordered_json& sites_exclus,
+                             std::int64_t seuil_valeur_euros,
+                             const nlohmann::ordered_json& mes_regions);
+
+// The same, for a caller that has already found the place in the contest's texts
+// (`lieu_des_textes` of the title, prize, conditions and principle) and the prize's value
+// (`_valeur_lot(lot)`).
+Suggestion suggerer_decision(std::string_view lot, std::string_view url_finale,
+                             const std::optional<LieuDetecte>& lieu, std::int64_t valeur,
                              const nlohmann::ordered_json& sites_exclus,
                              std::int64_t seuil_valeur_euros,
                              const nlohmann::ordered_json& mes_regions);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <stdexcept>
 
 namespace ludavia::store {
@@ -104,23 +105,35 @@ LocalStore::~LocalStore() = default;
 
 std::string LocalStore::maintenant() const { return texte_utc(horloge_()); }
 
-void LocalStore::enregistrer_vus(const std::vector<std::string>& urls) {
+std::unordered_map<std::string, std::string> LocalStore::enregistrer_vus(
+    const std::vector<std::string>& urls) {
   std::lock_guard verrou(verrou_);
   SQLite::Transaction transaction(*db_);
-  const std::string date = maintenant();
-  SQLite::Statement insertion(*db_, "INSERT OR IGNORE INTO vus VALUES (?, ?)");
+  auto dates = lire_dates_import();
+  std::string date;
+  std::optional<SQLite::Statement> insertion;
   for (const auto& url : urls) {
-    if (url.empty()) continue;
-    insertion.bind(1, url);
-    insertion.bind(2, date);
-    insertion.exec();
-    insertion.reset();
+    if (url.empty() || dates.contains(url)) continue;
+    if (!insertion) {
+      date = maintenant();
+      insertion.emplace(*db_, "INSERT INTO vus VALUES (?, ?)");
+    }
+    insertion->bind(1, url);
+    insertion->bind(2, date);
+    insertion->exec();
+    insertion->reset();
+    dates.emplace(url, date);
   }
   transaction.commit();
+  return dates;
 }
 
 std::unordered_map<std::string, std::string> LocalStore::dates_import() {
   std::lock_guard verrou(verrou_);
+  return lire_dates_import();
+}
+
+std::unordered_map<std::string, std::string> LocalStore::lire_dates_import() {
   std::unordered_map<std::string, std::string> dates;
   SQLite::Statement lecture(*db_, "SELECT participation_url, date_import FROM vus");
   while (lecture.executeStep())

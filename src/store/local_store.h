@@ -32,8 +32,11 @@ class LocalStore {
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;
 
-  // First-seen dates: every non-empty URL without one gets the current time.
-  void enregistrer_vus(const std::vector<std::string>& urls);
+  // First-seen dates: every non-empty URL without one gets the current time. Gives the dates of
+  // the whole table afterwards, as dates_import() would (one read of the table, and a write only
+  // for the URLs never seen before).
+  std::unordered_map<std::string, std::string> enregistrer_vus(
+      const std::vector<std::string>& urls);
   std::unordered_map<std::string, std::string> dates_import();
 
   // Stamps for the 24-hour cap on social-network contests.
@@ -63,6 +66,7 @@ class LocalStore {
 
  private:
   std::string maintenant() const;
+  std::unordered_map<std::string, std::string> lire_dates_import();  // lock held
 
   std::unique_ptr<SQLite::Database> db_;
   std::mutex verrou_;

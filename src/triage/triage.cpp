@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/champs.h"
@@ -75,49 +77,68 @@ bool non_vide(const Document& ligne, const char* cle) {
   return it != ligne.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
 }
 
-Document texte_ou_vide(const Document& concours, const char* cle) {
-  return Document(texte_de(concours, cle));
+// The field's text moved out of the record, or an empty text when it has none.
+Document prendre_texte(Document& concours, const char* cle) {
+  const auto it = concours.find(cle);
+  return it != concours.end() && it->is_string() ? std::move(*it) : Document("");
 }
 
 }  // namespace
 
-Document _concours_serveur(const Document& cfg, store::LocalStore& store) {
+namespace {
+
+// The contest list, and the first-seen dates of the whole table when recording them worked.
+struct ListeDuServeur {
+  Document concours;
+  std::optional<std::unordered_map<std::string, std::string>> dates;
+};
+
+ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store) {
   const Document& serveur = section(cfg, "serveur");
   const std::int64_t depuis_jours =
       entier_reglage(section(cfg, "options"), "depuis_jours", 3, std::nullopt);
-  Document liste = analysis::_dedupe_concours(server_client::get_concours_du_jour(
-      texte_de(serveur, "url"), texte_de(serveur, "api_key"), depuis_jours));
+  ListeDuServeur liste{analysis::_dedupe_concours(server_client::get_concours_du_jour(
+                           texte_de(serveur, "url"), texte_de(serveur, "api_key"), depuis_jours)),
+                       std::nullopt};
   try {
     std::vector<std::string> urls;
-    urls.reserve(liste.size());
-    for (const Document& concours : liste) urls.emplace_back(texte_de(concours, "participation_url"));
-    store.enregistrer_vus(urls);
+    urls.reserve(liste.concours.size());
+    for (const Document& concours : liste.concours)
+      urls.emplace_back(texte_de(concours, "participation_url"));
+    liste.dates = store.enregistrer_vus(urls);
   } catch (const std::exception&) {
     // The dates only order the list on the page; the list itself must still be served.
   }
   return liste;
 }
 
+}  // namespace
+
+Document _concours_serveur(const Document& cfg, store::LocalStore& store) {
+  return liste_du_serveur(cfg, store).concours;
+}
+
 Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
                       std::chrono::year_month_day aujourdhui) {
   const Reglages reglages = lire_reglages(dossiers);
-  const Document concours_liste = _concours_serveur(reglages.cfg, store);
+  ListeDuServeur liste = liste_du_serveur(reglages.cfg, store);
   const auto suivi = store.decisions_connues();
-  const auto dates = store.dates_import();
+  const auto dates = liste.dates ? std::move(*liste.dates) : store.dates_import();
 
   struct Ligne {
     std::int64_t valeur;
     Document document;
   };
   std::vector<Ligne> lignes;
-  lignes.reserve(concours_liste.size());
+  lignes.reserve(liste.concours.size());
 
-  for (const Document& concours : concours_liste) {
+  // Each record is read, then its fields are moved into its row.
+  for (Document& concours : liste.concours) {
     verifier_champs(concours);
     if (analysis::_est_expire(concours, aujourdhui)) continue;
     const auto reseau = analysis::_reseau_social(concours);
-    if (reseau && std::ranges::find(reglages.reseaux_bloques, *reseau) !=
-                      reglages.reseaux_bloques.end())
+    if (reseau &&
+        std::ranges::find(reglages.reseaux_bloques, *reseau) != reglages.reseaux_bloques.end())
       continue;
 
     const std::string url(texte_de(concours, "participation_url"));
@@ -129,7 +150,8 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
     const std::string_view lot = texte_de(concours, "lot");
     const std::string_view url_finale = texte_de(concours, "url_finale");
     const std::int64_t declare = analysis::_valeur_lot(lot, false);
-    const std::int64_t valeur = declare != 0 ? declare : analysis::_valeur_lot(lot, true);
+    const std::int64_t valeur = declare != 0 ? declare : analysis::_estimer_valeur(lot);
+    const auto lieu = analysis::_lieu_du_concours(concours);
 
     std::string decision;
     std::string raison;
@@ -138,9 +160,9 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
       decision = stocke->at("decision").get<std::string>();
     } else {
       automatique = true;
-      analysis::Suggestion s = analysis::suggerer_decision(
-          titre, lot, texte_de(concours, "principe"), texte_de(concours, "conditions"),
-          url_finale, reglages.sites_exclus, reglages.seuil_valeur, reglages.mes_regions);
+      analysis::Suggestion s =
+          analysis::suggerer_decision(lot, url_finale, lieu, valeur, reglages.sites_exclus,
+                                      reglages.seuil_valeur, reglages.mes_regions);
       decision = std::move(s.decision);
       raison = std::move(s.raison);
       if (decision != "aucune") {
@@ -148,8 +170,7 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
           decision = "aucune";
           raison = "valeur < " + std::to_string(reglages.valeur_min) + " €";
         } else if (!reglages.categories.empty() &&
-                   std::ranges::find(reglages.categories, analysis::_categorie_theme(
-                                                              titre, lot)) ==
+                   std::ranges::find(reglages.categories, analysis::_categorie_theme(titre, lot)) ==
                        reglages.categories.end()) {
           decision = "aucune";
           raison = "hors catégories choisies";
@@ -158,25 +179,27 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
     }
 
     const char* categorie = reseau ? "social" : !url_finale.empty() ? "web" : "inconnu";
-    const auto lieu = analysis::_lieu_du_concours(concours);
     const auto date = dates.find(url);
 
     Document ligne = Document::object();
-    ligne["id"] = concours.at("id");
-    ligne["titre"] = concours.at("titre");
-    ligne["lot"] = concours.at("lot");
-    ligne["participation_url"] = concours.at("participation_url");
-    ligne["valeur"] = valeur;
-    ligne["valeur_estimee"] = declare == 0;
-    ligne["date_import"] = date != dates.end() ? date->second : std::string();
-    ligne["date_fin"] = texte_ou_vide(concours, "date_fin");
-    ligne["date_ajout"] = texte_ou_vide(concours, "date_ajout");
-    ligne["categorie"] = categorie;
-    ligne["decision"] = std::move(decision);
-    ligne["auto"] = automatique;
-    ligne["raison"] = std::move(raison);
-    ligne["lieu"] = lieu ? Document(analysis::lieu_avec_region(lieu->lieu, lieu->region))
-                         : Document(nullptr);
+    auto& membres = ligne.get_ref<Document::object_t&>();
+    membres.reserve(14);
+    membres.emplace_back("id", std::move(concours.at("id")));
+    membres.emplace_back("titre", std::move(concours.at("titre")));
+    membres.emplace_back("lot", std::move(concours.at("lot")));
+    membres.emplace_back("participation_url", std::move(concours.at("participation_url")));
+    membres.emplace_back("valeur", valeur);
+    membres.emplace_back("valeur_estimee", declare == 0);
+    membres.emplace_back("date_import", date != dates.end() ? date->second : std::string());
+    membres.emplace_back("date_fin", prendre_texte(concours, "date_fin"));
+    membres.emplace_back("date_ajout", prendre_texte(concours, "date_ajout"));
+    membres.emplace_back("categorie", categorie);
+    membres.emplace_back("decision", std::move(decision));
+    membres.emplace_back("auto", automatique);
+    membres.emplace_back("raison", std::move(raison));
+    membres.emplace_back(
+        "lieu",
+        lieu ? Document(analysis::lieu_avec_region(lieu->lieu, lieu->region)) : Document(nullptr));
     lignes.push_back({valeur, std::move(ligne)});
   }
 
@@ -217,8 +240,7 @@ Resultat enregistrer_une_decision(store::LocalStore& store, const Document& requ
     if (choix != "manuel" && choix != "aucune") throw std::invalid_argument("décision invalide");
     if (!url.is_string()) throw std::invalid_argument("participation_url manquante");
     store.enregistrer_decision(champ_ou(requete, "id", nullptr), url.get<std::string>(),
-                               champ_ou(requete, "titre", ""), champ_ou(requete, "lot", ""),
-                               choix);
+                               champ_ou(requete, "titre", ""), champ_ou(requete, "lot", ""), choix);
     return {200, Document{{"ok", true}}};
   } catch (const std::exception& e) {
     return echec(e);

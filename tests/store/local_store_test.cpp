@@ -204,10 +204,13 @@ TEST_F(Store, OuvertureEnEchecNeLaisseRienDeLaListe) {
 
 TEST_F(Store, DatesDePremiereVue) {
   auto s = ouvrir();
-  s->enregistrer_vus({"https://a", "", "https://b"});
+  const auto premieres = s->enregistrer_vus({"https://a", "", "https://b", "https://a"});
+  EXPECT_EQ(premieres, s->dates_import());
+  EXPECT_EQ(premieres.size(), 2u);
   avancer(90min);
-  s->enregistrer_vus({"https://b", "https://c"});
-  const auto dates = s->dates_import();
+  // The answer is the whole table after the recording, URLs absent from this call included.
+  const auto dates = s->enregistrer_vus({"https://b", "https://c", "https://c"});
+  EXPECT_EQ(dates, s->dates_import());
   EXPECT_EQ(dates.size(), 3u);
   EXPECT_EQ(dates.at("https://a"), "2026-12-15T04:09:05+00:00");
   EXPECT_EQ(dates.at("https://b"), "2026-12-15T04:09:05+00:00");
