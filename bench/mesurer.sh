@@ -5,12 +5,14 @@
 #                             temporary folder
 #   bench/mesurer.sh analyse  the contest rules over a triage list of 1 000 contests: the whole
 #                             analysis per contest, the de-duplication of the list, each rule alone
+#   bench/mesurer.sh json     reading the contest server's answer for that list and writing it
+#                             back: nlohmann beside the program's own reader and writer
 # Further arguments go to the benchmark (for instance --benchmark_filter=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
-  store|analyse) cible="bench_$1"; shift ;;
-  *) echo "usage : bench/mesurer.sh store|analyse [options du benchmark]" >&2; exit 2 ;;
+  store|analyse|json) cible="bench_$1"; shift ;;
+  *) echo "usage : bench/mesurer.sh store|analyse|json [options du benchmark]" >&2; exit 2 ;;
 esac
 dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "ok installed" || {
   [ "$(id -u)" -eq 0 ] && SUDO="" || SUDO=sudo
