@@ -3,7 +3,8 @@
 //    contest server: the whole request, and the download of the same list alone, whose
 //    difference is the time spent outside the fetch (parsing, database reads, analysis, answer);
 //  - on the triage page in Chromium with those rows: the redraw after a decision click and after
-//    a change of sort (script and layout).
+//    a change of sort (script and layout), and the time until every row of a new order is in
+//    place, the rows out of view moving after the first paint.
 // Medians of RUNS runs (default 21). Needs port 8765 free. Started by bench/mesurer_triage.sh.
 import { demarrer, ADRESSE } from '../tests/e2e/programme.mjs';
 import { serveurConcours } from '../tests/e2e/serveur_concours.mjs';
@@ -83,7 +84,10 @@ try {
   const telechargements = [];
   let lignes = 0;
   for (let i = 0; i < RUNS; i++) {
-    entiers.push(await chrono(async () => { lignes = (await (await fetch(`${ADRESSE}/api/triage`)).json()).lignes.length; }));
+    // Both timings read the body as bytes, so that neither includes decoding it here.
+    let corps;
+    entiers.push(await chrono(async () => { corps = await (await fetch(`${ADRESSE}/api/triage`)).arrayBuffer(); }));
+    lignes = JSON.parse(new TextDecoder().decode(corps)).lignes.length;
     telechargements.push(await chrono(async () => { await (await fetch(`${serveur.base}/app/concours?cle=k`)).arrayBuffer(); }));
   }
 
@@ -91,9 +95,14 @@ try {
   await page.goto(`${ADRESSE}/triage`);
   await page.locator('#chargement').waitFor({ state: 'hidden' });
   const lignesPage = await page.locator('#triBody tr').count();
-  // Script and layout of one redraw, measured inside the page.
-  const redessin = (action) => page.evaluate((action) => {
+  // One redraw, measured inside the page: its script, then the layout it leaves. Then the wait
+  // until three frames in a row move no row of the table, which gives the time until the last
+  // row moved is laid out (the next measure starts from a page at rest).
+  const redessin = (action) => page.evaluate(async (action) => {
     const corps = document.getElementById('triBody');
+    let bouge = false;
+    const mouvements = new MutationObserver(() => { bouge = true; });
+    mouvements.observe(corps, { childList: true });
     const debut = performance.now();
     if (action === 'clic') {
       const boutons = corps.querySelectorAll('button[data-decision]');
@@ -103,8 +112,24 @@ try {
       mode.value = action;
       mode.dispatchEvent(new Event('change'));
     }
+    const script = performance.now();
     void document.body.offsetHeight;
-    return performance.now() - debut;
+    const affiche = performance.now();
+    mouvements.takeRecords();
+    let complet = affiche;
+    for (let calmes = 0; calmes < 3;) {
+      await new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 0)));
+      if (mouvements.takeRecords().length || bouge) {
+        void document.body.offsetHeight;
+        complet = performance.now();
+        bouge = false;
+        calmes = 0;
+      } else {
+        calmes++;
+      }
+    }
+    mouvements.disconnect();
+    return { total: affiche - debut, script: script - debut, layout: affiche - script, complet: complet - debut };
   }, action);
   const clics = [];
   const tris = [];
@@ -119,8 +144,16 @@ try {
   console.log(`GET /api/triage, whole request (ms), median: ${f(mediane(entiers))}  [min ${f(Math.min(...entiers))}, max ${f(Math.max(...entiers))}]`);
   console.log(`download of the list alone (ms), median: ${f(mediane(telechargements))}`);
   console.log(`outside the fetch (ms), median difference: ${f(mediane(entiers) - mediane(telechargements))}`);
-  console.log(`triage page with ${lignesPage} rows: redraw after a decision click (ms), median: ${f(mediane(clics))}  [max ${f(Math.max(...clics))}]`);
-  console.log(`triage page: redraw after a change of sort (ms), median: ${f(mediane(tris))}  [max ${f(Math.max(...tris))}]`);
+  const champ = (mesures, cle) => mesures.map((m) => m[cle]);
+  const redessins = (mesures) => {
+    const totaux = champ(mesures, 'total');
+    return `median: ${f(mediane(totaux))}  [max ${f(Math.max(...totaux))}]  (medians: script ` +
+      `${f(mediane(champ(mesures, 'script')))}, layout ${f(mediane(champ(mesures, 'layout')))})`;
+  };
+  const complets = champ(tris, 'complet');
+  console.log(`triage page with ${lignesPage} rows: redraw after a decision click (ms), ${redessins(clics)}`);
+  console.log(`triage page: redraw after a change of sort (ms), ${redessins(tris)}; ` +
+    `every row in place after, median: ${f(mediane(complets))}  [max ${f(Math.max(...complets))}]`);
 } finally {
   await ludavia.arreter();
   await serveur.fermer();

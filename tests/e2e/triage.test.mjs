@@ -160,6 +160,63 @@ test('les modes de tri ordonnent les lignes comme annoncé', async () => {
     ['Sans date', 'Douze mars aussi, plus gros', 'Douze mars', 'Cinq mars', 'Un an plus tôt']);
 });
 
+test('sur une longue liste, un nouvel ordre range d’abord les lignes en vue, puis toutes les autres', async () => {
+  // More rows than the window shows; value, closing date and date added each give an order of
+  // their own (37, 53 and 71 are prime to N, so every key is different).
+  const N = 160;
+  const date = (jours, annee) => {
+    const d = new Date(Date.UTC(annee, 0, 1 + jours));
+    return `${d.getUTCDate()}/${d.getUTCMonth() + 1}/${annee}`;
+  };
+  const cles = Array.from({ length: N }, (_, i) =>
+    ({ titre: `Jeu ${i}`, valeur: 10 + (i * 37) % N, fin: (i * 53) % N, ajout: (i * 71) % N }));
+  const ordres = {
+    valeur: cles.toSorted((a, b) => b.valeur - a.valeur),
+    cloture: cles.toSorted((a, b) => a.fin - b.fin),
+    scrape: cles.toSorted((a, b) => b.ajout - a.ajout),
+  };
+  const titresDe = (mode) => ordres[mode].map((c) => c.titre);
+  await ouvrir(cles.map((c, i) => concours(1000 + i, c.titre, `${c.valeur} €`,
+    { date_fin: date(c.fin, 2099), date_ajout: date(c.ajout, 2098) })));
+  assert.equal(await lignesTableau().count(), N);
+  assert.deepEqual(await titres(), titresDe('valeur'));
+
+  // Within the task of the change, before any frame: the rows in view have their new order.
+  const trierEtLireEnVue = (mode) => page.evaluate((mode) => {
+    const choix = document.getElementById('triMode');
+    choix.value = mode;
+    choix.dispatchEvent(new Event('change'));
+    return [...document.querySelectorAll('#triBody tr')]
+      .filter((tr) => tr.getBoundingClientRect().top < window.innerHeight)
+      .map((tr) => tr.cells[0].textContent);
+  }, mode);
+  const attendreOrdre = (attendus) => page.waitForFunction((attendus) =>
+    [...document.querySelectorAll('#triBody tr td:first-child')].map((td) => td.textContent)
+      .join('\n') === attendus.join('\n'), attendus, { timeout: 5000 });
+  for (const mode of ['cloture', 'scrape', 'valeur']) {
+    const enVue = await trierEtLireEnVue(mode);
+    assert.ok(enVue.length > 0 && enVue.length < N, `${enVue.length} lignes en vue`);
+    assert.deepEqual(enVue, titresDe(mode).slice(0, enVue.length), mode);
+    await attendreOrdre(titresDe(mode));
+  }
+
+  // A decision on a row out of view, taken before that row has moved, stays on it.
+  const derniere = ordres.cloture.at(-1).titre;
+  await page.evaluate((titre) => {
+    const choix = document.getElementById('triMode');
+    choix.value = 'cloture';
+    choix.dispatchEvent(new Event('change'));
+    const tr = [...document.querySelectorAll('#triBody tr')].find((l) => l.cells[0].textContent === titre);
+    tr.querySelector('button[data-decision="aucune"]').click();
+  }, derniere);
+  await attendreOrdre(titresDe('cloture'));
+  assert.equal(await lignesTableau().count(), N);
+  assert.deepEqual(await lignesTableau().last().locator('button.dec.choisie').allInnerTexts(), ['🚫 Non merci']);
+  assert.match(await compteurs(), new RegExp(`${N} à trier\\s*✅ \\d+\\s*🚫 1`));
+  await page.locator('#toast.visible').waitFor();
+  assert.equal((await apiTriage()).find((l) => l.titre === derniere).decision, 'aucune');
+});
+
 test('un titre avec guillemets, apostrophe et « < » s’affiche tel quel et ses boutons marchent', async () => {
   const titre = `L'offre "spéciale" <b>gratuite</b> & 'co'`;
   await ouvrir([concours(501, titre, '<i>lot</i>', {
