@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
 #include <stdexcept>
 
 namespace ludavia::store {
@@ -105,27 +104,35 @@ LocalStore::~LocalStore() = default;
 
 std::string LocalStore::maintenant() const { return texte_utc(horloge_()); }
 
-std::unordered_map<std::string, std::string> LocalStore::enregistrer_vus(
+void LocalStore::enregistrer_vus(const std::vector<std::string>& urls) {
+  std::lock_guard verrou(verrou_);
+  SQLite::Transaction transaction(*db_);
+  inserer_vus(urls, nullptr);
+  transaction.commit();
+}
+
+std::unordered_map<std::string, std::string> LocalStore::enregistrer_vus_et_dates(
     const std::vector<std::string>& urls) {
   std::lock_guard verrou(verrou_);
   SQLite::Transaction transaction(*db_);
   auto dates = lire_dates_import();
-  std::string date;
-  std::optional<SQLite::Statement> insertion;
-  for (const auto& url : urls) {
-    if (url.empty() || dates.contains(url)) continue;
-    if (!insertion) {
-      date = maintenant();
-      insertion.emplace(*db_, "INSERT INTO vus VALUES (?, ?)");
-    }
-    insertion->bind(1, url);
-    insertion->bind(2, date);
-    insertion->exec();
-    insertion->reset();
-    dates.emplace(url, date);
-  }
+  inserer_vus(urls, &dates);
   transaction.commit();
   return dates;
+}
+
+void LocalStore::inserer_vus(const std::vector<std::string>& urls,
+                             std::unordered_map<std::string, std::string>* dates) {
+  const std::string date = maintenant();
+  SQLite::Statement insertion(*db_, "INSERT OR IGNORE INTO vus VALUES (?, ?)");
+  for (const auto& url : urls) {
+    if (url.empty() || (dates && dates->contains(url))) continue;
+    insertion.bind(1, url);
+    insertion.bind(2, date);
+    insertion.exec();
+    insertion.reset();
+    if (dates) dates->emplace(url, date);
+  }
 }
 
 std::unordered_map<std::string, std::string> LocalStore::dates_import() {

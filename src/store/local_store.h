@@ -32,12 +32,13 @@ class LocalStore {
   LocalStore(const LocalStore&) = delete;
   LocalStore& operator=(const LocalStore&) = delete;
 
-  // First-seen dates: every non-empty URL without one gets the current time. Gives the dates of
-  // the whole table afterwards, as dates_import() would (one read of the table, and a write only
-  // for the URLs never seen before).
-  std::unordered_map<std::string, std::string> enregistrer_vus(
-      const std::vector<std::string>& urls);
+  // First-seen dates: every non-empty URL without one gets the current time.
+  void enregistrer_vus(const std::vector<std::string>& urls);
   std::unordered_map<std::string, std::string> dates_import();
+  // Both at once: the dates of the whole table once these URLs are recorded, for one read of the
+  // table and a write for the URLs never seen before only.
+  std::unordered_map<std::string, std::string> enregistrer_vus_et_dates(
+      const std::vector<std::string>& urls);
 
   // Stamps for the 24-hour cap on social-network contests.
   void log_social(std::int64_t n = 1);
@@ -66,7 +67,11 @@ class LocalStore {
 
  private:
   std::string maintenant() const;
-  std::unordered_map<std::string, std::string> lire_dates_import();  // lock held
+  // With the lock held and inside a transaction.
+  std::unordered_map<std::string, std::string> lire_dates_import();
+  // Records the non-empty URLs without a date; with `dates`, only those it lacks, adding them.
+  void inserer_vus(const std::vector<std::string>& urls,
+                   std::unordered_map<std::string, std::string>* dates);
 
   std::unique_ptr<SQLite::Database> db_;
   std::mutex verrou_;

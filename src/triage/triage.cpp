@@ -87,13 +87,14 @@ Document prendre_texte(Document& concours, const char* cle) {
 
 namespace {
 
-// The contest list, and the first-seen dates of the whole table when recording them worked.
+// The contest list, and when asked for, the first-seen dates of the whole table (none when
+// recording them failed).
 struct ListeDuServeur {
   Document concours;
   std::optional<std::unordered_map<std::string, std::string>> dates;
 };
 
-ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store) {
+ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store, bool avec_dates) {
   const Document& serveur = section(cfg, "serveur");
   const std::int64_t depuis_jours =
       entier_reglage(section(cfg, "options"), "depuis_jours", 3, std::nullopt);
@@ -105,7 +106,10 @@ ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store) {
     urls.reserve(liste.concours.size());
     for (const Document& concours : liste.concours)
       urls.emplace_back(texte_de(concours, "participation_url"));
-    liste.dates = store.enregistrer_vus(urls);
+    if (avec_dates)
+      liste.dates = store.enregistrer_vus_et_dates(urls);
+    else
+      store.enregistrer_vus(urls);
   } catch (const std::exception&) {
     // The dates only order the list on the page; the list itself must still be served.
   }
@@ -115,13 +119,13 @@ ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store) {
 }  // namespace
 
 Document _concours_serveur(const Document& cfg, store::LocalStore& store) {
-  return liste_du_serveur(cfg, store).concours;
+  return liste_du_serveur(cfg, store, false).concours;
 }
 
 Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
                       std::chrono::year_month_day aujourdhui) {
   const Reglages reglages = lire_reglages(dossiers);
-  ListeDuServeur liste = liste_du_serveur(reglages.cfg, store);
+  ListeDuServeur liste = liste_du_serveur(reglages.cfg, store, true);
   const auto suivi = store.decisions_connues();
   const auto dates = liste.dates ? std::move(*liste.dates) : store.dates_import();
 

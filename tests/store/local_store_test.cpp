@@ -204,12 +204,10 @@ TEST_F(Store, OuvertureEnEchecNeLaisseRienDeLaListe) {
 
 TEST_F(Store, DatesDePremiereVue) {
   auto s = ouvrir();
-  const auto premieres = s->enregistrer_vus({"https://a", "", "https://b", "https://a"});
-  EXPECT_EQ(premieres, s->dates_import());
-  EXPECT_EQ(premieres.size(), 2u);
+  s->enregistrer_vus({"https://a", "", "https://b", "https://a"});
   avancer(90min);
   // The answer is the whole table after the recording, URLs absent from this call included.
-  const auto dates = s->enregistrer_vus({"https://b", "https://c", "https://c"});
+  const auto dates = s->enregistrer_vus_et_dates({"https://b", "https://c", "", "https://c"});
   EXPECT_EQ(dates, s->dates_import());
   EXPECT_EQ(dates.size(), 3u);
   EXPECT_EQ(dates.at("https://a"), "2026-12-15T04:09:05+00:00");
