@@ -5,15 +5,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "analysis/champs.h"
 #include "client_http.h"
-#include "dossier_temporaire.h"
-#include "http/serveur.h"
-#include "serveur_concours.h"
-#include "store/config.h"
+#include "programme_de_test.h"
 #include "store/temps.h"
 
 namespace ludavia::triage {
@@ -205,44 +201,24 @@ TEST(OuvertsRecents, EnregistrementsEtRecherchesSimultanes) {
 // The program's server on a free port, with a real database and a contest server whose answer
 // each test chooses; the list of recently opened pages and the database run on clocks the test
 // sets.
-class Compagnon : public ::testing::Test {
+class Compagnon : public ::testing::Test, public test::ProgrammeDeTest {
  protected:
-  Compagnon()
-      : contests([this](const std::string&) {
-          std::lock_guard verrou(m);
-          return reponse;
-        }) {
-    std::filesystem::create_directories(tmp / "donnees");
-    auto ctx = std::make_shared<http::Contexte>();
-    ctx->dossiers = {tmp.chemin(), tmp / "donnees"};
-    ctx->store = std::make_shared<store::LocalStore>(
-        ctx->dossiers.base(), [this] { return instant_base(secondes_base.load()); });
-    ctx->_OUVERTS_RECENTS = std::make_shared<OuvertsRecents>(horloge.fonction());
-    dossiers = ctx->dossiers;
-    store = ctx->store;
-    ouverts = ctx->_OUVERTS_RECENTS;
-    serveur = std::make_unique<http::Serveur>(ctx, 0);
-    serveur->demarrer();
-    port = serveur->port();
-    reglages(Document::object());
+  Compagnon() {
+    contexte->store = std::make_shared<store::LocalStore>(
+        dossiers.base(), [this] { return instant_base(secondes_base.load()); });
+    contexte->_OUVERTS_RECENTS = std::make_shared<OuvertsRecents>(horloge.fonction());
+    ouverts = contexte->_OUVERTS_RECENTS;
+    demarrer();
   }
+  // The server goes before the clocks its context reads.
+  ~Compagnon() override { serveur.reset(); }
 
   static chr::system_clock::time_point instant_base(std::int64_t secondes) {
     return chr::sys_days(chr::year(2031) / 3 / 14) + chr::seconds(secondes);
   }
 
-  void servir(const Document& liste) {
-    std::lock_guard verrou(m);
-    reponse = test::reponse_http(200, "OK", Document{{"concours", liste}}.dump(),
-                                 {"Content-Type: application/json"});
-  }
   void serveur_en_panne() {
-    std::lock_guard verrou(m);
-    reponse = test::reponse_http(503, "Service Unavailable", "indisponible");
-  }
-  void reglages(const Document& options) {
-    store::enregistrer_config(dossiers, {{"serveur", {{"url", contests.base()}, {"api_key", "k"}}},
-                                         {"options", options}});
+    repondre(test::reponse_http(503, "Service Unavailable", "indisponible"));
   }
 
   Document get(const std::string& cible) {
@@ -281,17 +257,9 @@ class Compagnon : public ::testing::Test {
   }
   std::size_t lignes_suivi() { return store->decisions_connues().size(); }
 
-  test::DossierTemporaire tmp;
-  std::mutex m;
-  test::Reponse reponse = test::reponse_http(200, "OK", R"({"concours":[]})");
-  test::ServeurConcours contests;
   HorlogeReglable horloge;
   std::atomic<std::int64_t> secondes_base{0};
-  store::Dossiers dossiers;
-  std::shared_ptr<store::LocalStore> store;
   std::shared_ptr<OuvertsRecents> ouverts;
-  std::unique_ptr<http::Serveur> serveur;
-  std::uint16_t port = 0;
 };
 
 TEST_F(Compagnon, PageRecemmentOuverteSelonSonHoteEtSonChemin) {

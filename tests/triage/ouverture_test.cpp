@@ -6,11 +6,9 @@
 #include <sstream>
 #include <thread>
 
-#include "faux_chrome.h"
 #include "client_http.h"
-#include "dossier_temporaire.h"
-#include "http/serveur.h"
-#include "serveur_concours.h"
+#include "faux_chrome.h"
+#include "programme_de_test.h"
 
 namespace ludavia::triage {
 namespace {
@@ -43,35 +41,21 @@ Document liste_de(std::initializer_list<Document> c) {
 // The program's server with a real database, a contest server serving `liste`, and a browser
 // that records what it is given: the fake Chrome when `avec_chrome`, else (Chrome missing) the
 // fake default browser found through PATH.
-struct Banc {
-  explicit Banc(const Document& liste, bool avec_chrome = false)
-      : contests([this](const std::string&) {
-          return test::reponse_http(200, "OK", Document{{"concours", servis}}.dump());
-        }),
-        servis(liste) {
-    std::filesystem::create_directories(tmp / "donnees");
-    auto ctx = std::make_shared<http::Contexte>();
-    ctx->dossiers = {tmp.chemin(), tmp / "donnees"};
-    ctx->store = std::make_shared<store::LocalStore>(ctx->dossiers.base());
-    ctx->candidats_chrome.emplace();
-    if (avec_chrome) ctx->candidats_chrome->push_back(chrome.exe.string());
-    dossiers = ctx->dossiers;
-    store = ctx->store;
-    recents = ctx->_OUVERTS_RECENTS;
-    serveur = std::make_unique<http::Serveur>(ctx, 0);
-    serveur->demarrer();
-    reglages(Document::object());
+struct Banc : test::ProgrammeDeTest {
+  explicit Banc(const Document& liste, bool avec_chrome = false) : servis(liste) {
+    servir(servis);
+    contexte->candidats_chrome.emplace();
+    if (avec_chrome) contexte->candidats_chrome->push_back(chrome.exe.string());
+    recents = contexte->_OUVERTS_RECENTS;
+    demarrer();
   }
+  // The server goes before the fake browsers it may start.
+  ~Banc() { serveur.reset(); }
 
-  void reglages(const Document& options, const std::string& url = "") {
-    store::enregistrer_config(dossiers, {{"serveur", {{"url", url.empty() ? contests.base() : url},
-                                                      {"api_key", "k"}}},
-                                         {"options", options}});
-  }
   void retenir_tous() {
     for (const Document& c : servis)
-      store->enregistrer_decision(c.at("id"), c.at("participation_url"), c.at("titre"),
-                                  c.at("lot"), "manuel");
+      store->enregistrer_decision(c.at("id"), c.at("participation_url"), c.at("titre"), c.at("lot"),
+                                  "manuel");
   }
   std::pair<unsigned, Document> ouvrir() {
     const auto r = test::envoyer(serveur->port(), "POST", "/api/ouvrir", {}, "{}");
@@ -83,8 +67,8 @@ struct Banc {
   Adresses par_defaut(std::size_t n) const {
     const auto lire = [this] {
       Adresses lignes;
-      std::istringstream texte(
-          std::filesystem::exists(trace_defaut) ? test::lire(trace_defaut) : "");
+      std::istringstream texte(std::filesystem::exists(trace_defaut) ? test::lire(trace_defaut)
+                                                                     : "");
       for (std::string l; std::getline(texte, l);) lignes.push_back(l);
       return lignes;
     };
@@ -102,23 +86,18 @@ struct Banc {
     return "(pas ouvert)";
   }
 
-  test::DossierTemporaire tmp;
   test::FauxChrome chrome;
   std::filesystem::path trace_defaut = tmp / "navigateur.txt";
   test::VariableEnv trace{"LUDAVIA_TRACE_NAVIGATEUR", trace_defaut.string()};
   test::VariableEnv path{"PATH", std::string(FAUX_NAVIGATEUR) + ":" + std::getenv("PATH")};
-  test::ServeurConcours contests;
   Document servis;
-  store::Dossiers dossiers;
-  std::shared_ptr<store::LocalStore> store;
   std::shared_ptr<OuvertsRecents> recents;
-  std::unique_ptr<http::Serveur> serveur;
 };
 
 TEST(Ouverture, SeulesLesDecisionsEnregistreesSOuvrent) {
   Banc banc(liste_de({concours(1), concours(2), concours(3)}));
-  const Document rien = Document::parse(
-      R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})");
+  const Document rien =
+      Document::parse(R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})");
   // All three would be suggested "manuel" on the triage page, but none was confirmed.
   auto [statut, corps] = banc.ouvrir();
   EXPECT_EQ(statut, 200u);
@@ -128,12 +107,16 @@ TEST(Ouverture, SeulesLesDecisionsEnregistreesSOuvrent) {
 
   const Document un = concours(1);
   test::envoyer(banc.serveur->port(), "POST", "/api/decision", {},
-                Document{{"id", 1}, {"participation_url", url_de(1)}, {"titre", un["titre"]},
-                         {"lot", un["lot"]}, {"decision", "manuel"}}
+                Document{{"id", 1},
+                         {"participation_url", url_de(1)},
+                         {"titre", un["titre"]},
+                         {"lot", un["lot"]},
+                         {"decision", "manuel"}}
                     .dump());
   banc.store->enregistrer_decision(2, url_de(2), "Jeu", "", "aucune");
   std::tie(statut, corps) = banc.ouvrir();
-  EXPECT_EQ(corps, Document::parse(R"({"ok":true,"ouverts":1,"message":"1 onglet(s) ouvert(s)."})"));
+  EXPECT_EQ(corps,
+            Document::parse(R"({"ok":true,"ouverts":1,"message":"1 onglet(s) ouvert(s)."})"));
   EXPECT_EQ(banc.par_defaut(1), Adresses{url_de(1)});
   EXPECT_EQ(banc.store->deja_ouverts(), std::set<std::string>{url_de(1)});
   EXPECT_EQ(banc.profil_enregistre(1), "profil par défaut");
@@ -150,8 +133,8 @@ TEST(Ouverture, OrdreParValeurEtAdresseDeLaPage) {
                       concours(3, "Jeu", "Un robot de 150 €"),
                       concours(4, "Jeu", "Une console de 300 €")}));
   banc.retenir_tous();
-  for (const Document& options : {Document{{"taille_lot", 5}},
-                                  Document{{"taille_lot", 5}, {"seuil_priorite_euros", 200}}}) {
+  for (const Document& options :
+       {Document{{"taille_lot", 5}}, Document{{"taille_lot", 5}, {"seuil_priorite_euros", 200}}}) {
     SCOPED_TRACE(options.dump());
     banc.reglages(options);
     std::vector<int> ids;
@@ -223,21 +206,42 @@ TEST(Ouverture, PlafondDesConcoursSociaux) {
     std::int64_t tampons_apres;
   };
   const Cas cas[] = {
-      {"plafond atteint, le web passe", Document::object(), 10,
-       liste_de({social(1), concours(2), social(3)}), {url_de(2)},
-       "1 onglet(s) ouvert(s)." + reportes_2, 10},
-      {"plafond atteint, rien que du social", {{"social_par_jour", 0}}, 10,
-       liste_de({social(1), social(2)}), {},
+      {"plafond atteint, le web passe",
+       Document::object(),
+       10,
+       liste_de({social(1), concours(2), social(3)}),
+       {url_de(2)},
+       "1 onglet(s) ouvert(s)." + reportes_2,
+       10},
+      {"plafond atteint, rien que du social",
+       {{"social_par_jour", 0}},
+       10,
+       liste_de({social(1), social(2)}),
+       {},
        "Plafond réseaux sociaux atteint (10/24 h) : 2 concours social(aux) reporté(s) pour "
        "protéger vos comptes. Réessayez plus tard ou ajustez le plafond dans les réglages.",
        10},
-      {"plafond négatif : aucun", {{"social_par_jour", -1}}, 10, liste_de({social(1), social(2)}),
-       {url_de(1), url_de(2)}, "2 onglet(s) ouvert(s).", 12},
-      {"plafond coupé", {{"limite_sociale_active", false}}, 10, liste_de({social(1), social(2)}),
-       {url_de(1), url_de(2)}, "2 onglet(s) ouvert(s).", 12},
-      {"plafond 3, un tampon", {{"social_par_jour", "3"}, {"taille_lot", 5}}, 1,
-       liste_de({social(1), social(2), social(3), social(4)}), {url_de(1), url_de(2)},
-       "2 onglet(s) ouvert(s)." + reportes_2, 3},
+      {"plafond négatif : aucun",
+       {{"social_par_jour", -1}},
+       10,
+       liste_de({social(1), social(2)}),
+       {url_de(1), url_de(2)},
+       "2 onglet(s) ouvert(s).",
+       12},
+      {"plafond coupé",
+       {{"limite_sociale_active", false}},
+       10,
+       liste_de({social(1), social(2)}),
+       {url_de(1), url_de(2)},
+       "2 onglet(s) ouvert(s).",
+       12},
+      {"plafond 3, un tampon",
+       {{"social_par_jour", "3"}, {"taille_lot", 5}},
+       1,
+       liste_de({social(1), social(2), social(3), social(4)}),
+       {url_de(1), url_de(2)},
+       "2 onglet(s) ouvert(s)." + reportes_2,
+       3},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -247,9 +251,8 @@ TEST(Ouverture, PlafondDesConcoursSociaux) {
     banc.store->log_social(c.tampons_avant);
     const auto [statut, corps] = banc.ouvrir();
     EXPECT_EQ(statut, 200u);
-    EXPECT_EQ(corps, (Document{{"ok", true},
-                               {"ouverts", c.ouverts.size()},
-                               {"message", c.message}}));
+    EXPECT_EQ(corps,
+              (Document{{"ok", true}, {"ouverts", c.ouverts.size()}, {"message", c.message}}));
     EXPECT_EQ(banc.par_defaut(c.ouverts.size()), c.ouverts);
     EXPECT_EQ(banc.store->compter_social_24h(), c.tampons_apres);
     // Held-back contests stay retained and come first next time.
@@ -271,8 +274,8 @@ TEST(Ouverture, PlusieursProfilsOuUnSeul) {
   for (const auto& l : lancements)
     for (const auto& a : l.commande)
       if (a.starts_with("--profile-directory=")) profils.push_back(a.substr(20));
-  EXPECT_EQ(profils, (Adresses{"Profile 1", "Profile 1", "Default", "Default", "Profile 3",
-                               "Profile 3"}));
+  EXPECT_EQ(profils,
+            (Adresses{"Profile 1", "Profile 1", "Default", "Default", "Profile 3", "Profile 3"}));
   // Each contest counts once, however many profiles it opened in.
   EXPECT_EQ(banc.store->compter_social_24h(), 2);
   EXPECT_EQ(banc.profil_enregistre(1), "Profile 1, Default, Profile 3");

@@ -4,13 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 
 #include "client_http.h"
-#include "dossier_temporaire.h"
-#include "http/serveur.h"
-#include "serveur_concours.h"
-#include "store/config.h"
+#include "programme_de_test.h"
 
 namespace ludavia::triage {
 namespace {
@@ -42,35 +38,10 @@ std::string url_de(int id) { return "https://annuaire.example/c/" + std::to_stri
 
 // The program's server on a free port with a real database, and a contest server whose answer
 // each test chooses.
-class Triage : public ::testing::Test {
+class Triage : public ::testing::Test, public test::ProgrammeDeTest {
  protected:
-  Triage()
-      : contests([this](const std::string&) {
-          std::lock_guard verrou(m);
-          return reponse;
-        }) {
-    std::filesystem::create_directories(tmp / "donnees");
-    auto ctx = std::make_shared<http::Contexte>();
-    ctx->dossiers = {tmp.chemin(), tmp / "donnees"};
-    ctx->store = std::make_shared<store::LocalStore>(ctx->dossiers.base());
-    dossiers = ctx->dossiers;
-    store = ctx->store;
-    serveur = std::make_unique<http::Serveur>(ctx, 0);
-    serveur->demarrer();
-    port = serveur->port();
-    reglages(Document::object());
-  }
+  Triage() { demarrer(); }
 
-  void servir(const Document& liste) {
-    std::lock_guard verrou(m);
-    reponse = test::reponse_http(200, "OK", Document{{"concours", liste}}.dump(),
-                                 {"Content-Type: application/json"});
-  }
-  void reglages(const Document& options, std::string url = "") {
-    store::enregistrer_config(
-        dossiers, {{"serveur", {{"url", url.empty() ? contests.base() : url}, {"api_key", "k"}}},
-                   {"options", options}});
-  }
   test::ReponseBrute get_triage() { return test::envoyer(port, "GET", "/api/triage"); }
   Document lignes() {
     const auto r = get_triage();
@@ -85,27 +56,18 @@ class Triage : public ::testing::Test {
     return nullptr;
   }
   std::pair<unsigned, Document> poster(const char* cible, const Document& corps) {
-    const auto r = test::envoyer(port, "POST", cible, {{"Content-Type", "application/json"}},
-                                 corps.dump());
+    const auto r =
+        test::envoyer(port, "POST", cible, {{"Content-Type", "application/json"}}, corps.dump());
     return {r.statut, r.recue ? Document::parse(r.corps) : Document()};
   }
-
-  test::DossierTemporaire tmp;
-  std::mutex m;
-  test::Reponse reponse = test::reponse_http(200, "OK", R"({"concours":[]})");
-  test::ServeurConcours contests;
-  store::Dossiers dossiers;
-  std::shared_ptr<store::LocalStore> store;
-  std::unique_ptr<http::Serveur> serveur;
-  std::uint16_t port = 0;
 };
 
 TEST_F(Triage, UneLigneAvecTousSesChampsDansLOrdre) {
   Document c = concours(7, "Places pour le concert à Saint-Étienne", "Un mug");
   c["date_fin"] = "31/12/2099";
   c["reponses"] = "B";
-  Document sans_dates = concours(8, "Jeu", "Un séjour d'une valeur de 1500 €",
-                                 "https://organisateur.example/jeu");
+  Document sans_dates =
+      concours(8, "Jeu", "Un séjour d'une valeur de 1500 €", "https://organisateur.example/jeu");
   servir({c, sans_dates});
   store->enregistrer_vus({url_de(7)});
   const auto vu = store->dates_import().at(url_de(7));
@@ -114,7 +76,8 @@ TEST_F(Triage, UneLigneAvecTousSesChampsDansLOrdre) {
   const Document attendu = Document::parse(R"J([
     {"id":8,"titre":"Jeu","lot":"Un séjour d'une valeur de 1500 €",
      "participation_url":"https://annuaire.example/c/8","valeur":1500,"valeur_estimee":false,
-     "date_import":")J" + store->dates_import().at(url_de(8)) + R"J(","date_fin":"","date_ajout":"",
+     "date_import":")J" + store->dates_import().at(url_de(8)) +
+                                           R"J(","date_fin":"","date_ajout":"",
      "categorie":"web","decision":"manuel","auto":true,"raison":"lot intéressant (≥ 50€)",
      "lieu":null},
     {"id":7,"titre":"Places pour le concert à Saint-Étienne","lot":"Un mug",
@@ -161,31 +124,57 @@ TEST_F(Triage, LesFiltresNeTouchentQueLesSuggestionsEtDansLeurOrdre) {
     std::string raison;
   };
   const Cas cas[] = {
-      {"valeur estimée sous le minimum", {{"filtre_valeur_min", 100}}, mug, "aucune",
+      {"valeur estimée sous le minimum",
+       {{"filtre_valeur_min", 100}},
+       mug,
+       "aucune",
        "valeur < 100 €"},
       {"minimum écrit en texte", {{"filtre_valeur_min", "100"}}, mug, "aucune", "valeur < 100 €"},
       {"minimum nul", {{"filtre_valeur_min", nullptr}}, mug, "manuel", "formulaire web"},
-      {"sans thème hors catégories", {{"filtres_categories", {"voyage"}}}, mug, "aucune",
+      {"sans thème hors catégories",
+       {{"filtres_categories", {"voyage"}}},
+       mug,
+       "aucune",
        "hors catégories choisies"},
-      {"thème choisi", {{"filtres_categories", {"voyage"}}}, voyage, "manuel",
+      {"thème choisi",
+       {{"filtres_categories", {"voyage"}}},
+       voyage,
+       "manuel",
        "lot intéressant (≥ 50€)"},
       {"le minimum passe avant les catégories",
-       {{"filtre_valeur_min", 100}, {"filtres_categories", {"voyage"}}}, mug, "aucune",
+       {{"filtre_valeur_min", 100}, {"filtres_categories", {"voyage"}}},
+       mug,
+       "aucune",
        "valeur < 100 €"},
-      {"ancienne catégorie, thème choisi", {{"filtre_categorie", "maison"}}, maison, "manuel",
+      {"ancienne catégorie, thème choisi",
+       {{"filtre_categorie", "maison"}},
+       maison,
+       "manuel",
        "lot intéressant (≥ 50€)"},
-      {"ancienne catégorie, autre thème", {{"filtre_categorie", "maison"}}, voyage, "aucune",
+      {"ancienne catégorie, autre thème",
+       {{"filtre_categorie", "maison"}},
+       voyage,
+       "aucune",
        "hors catégories choisies"},
       {"ancienne catégorie derrière une liste vide",
-       {{"filtres_categories", Document::array()}, {"filtre_categorie", "maison"}}, voyage,
-       "aucune", "hors catégories choisies"},
+       {{"filtres_categories", Document::array()}, {"filtre_categorie", "maison"}},
+       voyage,
+       "aucune",
+       "hors catégories choisies"},
       {"la liste l'emporte sur l'ancienne catégorie",
-       {{"filtres_categories", {"voyage"}}, {"filtre_categorie", "maison"}}, voyage, "manuel",
+       {{"filtres_categories", {"voyage"}}, {"filtre_categorie", "maison"}},
+       voyage,
+       "manuel",
        "lot intéressant (≥ 50€)"},
       {"une suggestion « aucune » garde sa raison",
-       {{"filtre_valeur_min", 100}, {"sites_exclus", {"exclu.example"}}}, exclu, "aucune",
+       {{"filtre_valeur_min", 100}, {"sites_exclus", {"exclu.example"}}},
+       exclu,
+       "aucune",
        "site indésirable (liste noire)"},
-      {"seuil de valeur en texte", {{"seuil_valeur_euros", "20"}}, mug, "manuel",
+      {"seuil de valeur en texte",
+       {{"seuil_valeur_euros", "20"}},
+       mug,
+       "manuel",
        "lot intéressant (≥ 20€)"},
   };
   for (const Cas& c : cas) {
@@ -291,8 +280,11 @@ TEST_F(Triage, ErreursDuServeurEtDesDonnees) {
 }
 
 TEST_F(Triage, EnregistrementDesDecisions) {
-  const Document item = {{"id", 1}, {"participation_url", url_de(1)}, {"titre", "Jeu"},
-                         {"lot", "Un mug"}, {"decision", "manuel"}};
+  const Document item = {{"id", 1},
+                         {"participation_url", url_de(1)},
+                         {"titre", "Jeu"},
+                         {"lot", "Un mug"},
+                         {"decision", "manuel"}};
   auto [statut, corps] = poster("/api/decision", item);
   EXPECT_EQ(statut, 200u);
   EXPECT_EQ(corps, Document::parse(R"({"ok":true})"));
@@ -307,9 +299,9 @@ TEST_F(Triage, EnregistrementDesDecisions) {
   peut_etre["decision"] = "peut-être";
   Document sans_url = item;
   sans_url.erase("participation_url");
-  for (const Echec& e : {Echec{peut_etre, "décision invalide"},
-                         Echec{Document::array(), "décision invalide"},
-                         Echec{sans_url, "participation_url manquante"}}) {
+  for (const Echec& e :
+       {Echec{peut_etre, "décision invalide"}, Echec{Document::array(), "décision invalide"},
+        Echec{sans_url, "participation_url manquante"}}) {
     SCOPED_TRACE(e.corps.dump());
     std::tie(statut, corps) = poster("/api/decision", e.corps);
     EXPECT_EQ(statut, 500u);
@@ -318,8 +310,8 @@ TEST_F(Triage, EnregistrementDesDecisions) {
   EXPECT_FALSE(store->decisions_connues().contains(url_de(2)));
 
   // Without a title or a prize the decision is still stored.
-  std::tie(statut, corps) =
-      poster("/api/decision", {{"id", 3}, {"participation_url", url_de(3)}, {"decision", "aucune"}});
+  std::tie(statut, corps) = poster(
+      "/api/decision", {{"id", 3}, {"participation_url", url_de(3)}, {"decision", "aucune"}});
   EXPECT_EQ(corps, Document::parse(R"({"ok":true})"));
   EXPECT_EQ(store->decisions_connues().at(url_de(3)).at("decision"), "aucune");
 
