@@ -83,10 +83,6 @@ Document prendre_texte(Document& concours, const char* cle) {
   return it != concours.end() && it->is_string() ? std::move(*it) : Document("");
 }
 
-}  // namespace
-
-namespace {
-
 // The contest list, and when asked for, the first-seen dates of the whole table (none when
 // recording them failed).
 struct ListeDuServeur {
