@@ -64,8 +64,7 @@ std::int64_t entier_reglage(const Document& sect, std::string_view cle, std::int
     }
     case Document::value_t::string: {
       const auto& s = v.get_ref<const std::string&>();
-      const bool chiffres =
-          !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+      const bool chiffres = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
       std::int64_t n = 0;
       if (chiffres) {
         const auto [fin, err] = std::from_chars(s.data(), s.data() + s.size(), n);
@@ -77,6 +76,12 @@ std::int64_t entier_reglage(const Document& sect, std::string_view cle, std::int
       break;
   }
   illisible(cle);
+}
+
+std::int64_t entier_reglage_ou(const Document& sect, std::string_view cle, std::int64_t defaut) {
+  const auto it = sect.find(cle);
+  if (it == sect.end() || !vrai(*it)) return defaut;
+  return entier_reglage(sect, cle, defaut, defaut);
 }
 
 bool vrai(const Document& valeur) {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 // Reading records and settings: the few rules by which every reader takes a text, a whole
 // number, a switch or a list out of a JSON document, kept in one place.
@@ -30,6 +29,10 @@ std::string_view texte_de(const Document& obj, std::string_view cle);
 // `si_null` holds a value (that value); anything else throws ReglageIllisible.
 std::int64_t entier_reglage(const Document& sect, std::string_view cle, std::int64_t defaut,
                             std::optional<std::int64_t> si_null);
+
+// The same, where null, false, 0 and the empty text all stand for `defaut` (a text "0" is a
+// real 0).
+std::int64_t entier_reglage_ou(const Document& sect, std::string_view cle, std::int64_t defaut);
 
 // A switch by truth value: false, null, 0, the empty text, the empty list and the empty object
 // are off, anything else is on.

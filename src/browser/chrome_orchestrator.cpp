@@ -20,17 +20,6 @@ constexpr auto PAUSE_ENTRE_URLS = std::chrono::milliseconds(1200);
 constexpr auto PAUSE_APRES_PROFIL = std::chrono::milliseconds(800);
 constexpr std::size_t PROFILS_PAR_APPEL = 4;
 
-// Only a web address may reach a command line or the default browser: anything else could be a
-// local file, a script or an option. What is handed over must be exactly the address that was
-// checked, so blanks in front and control characters (which browsers drop, and which would cut a
-// command-line argument short) are refused rather than cleaned.
-bool lancable(const std::string& url) {
-  if (url.starts_with(' ')) return false;
-  if (std::ranges::any_of(url, [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return false;
-  const auto u = analysis::decouper_url(url);
-  return u && (u->schema == "http" || u->schema == "https") && u->a_autorite && !u->hote.empty();
-}
-
 bool dossier_existe(const std::string& dossier) {
   const std::filesystem::path p(std::u8string(dossier.begin(), dossier.end()));
   std::error_code ec;
@@ -47,6 +36,17 @@ void ajouter_profil(std::vector<std::string>& commande, std::string_view canal,
 }
 
 }  // namespace
+
+// Only a web address may reach a command line or the default browser: anything else could be a
+// local file, a script or an option. What is handed over must be exactly the address that was
+// checked, so blanks in front and control characters (which browsers drop, and which would cut a
+// command-line argument short) are refused rather than cleaned.
+bool lancable(std::string_view url) {
+  if (url.starts_with(' ')) return false;
+  if (std::ranges::any_of(url, [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return false;
+  const auto u = analysis::decouper_url(url);
+  return u && (u->schema == "http" || u->schema == "https") && u->a_autorite && !u->hote.empty();
+}
 
 bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
                  std::string_view profil) {

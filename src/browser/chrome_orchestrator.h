@@ -17,6 +17,10 @@
 // in front or control characters. Every other entry of a list is skipped.
 namespace ludavia::browser {
 
+// Whether `url` may be handed to a browser: an http or https address with a host, without blanks
+// in front or control characters.
+bool lancable(std::string_view url);
+
 // Opens `urls` in order in Chrome's profile folder `profil` ("Default", "Profile 1"...), or in the
 // profile Chrome chooses when `profil` is empty: the first page in a new window, each later one
 // 1.2 s after the previous as a tab of that window. Without Chrome, every page goes to the default

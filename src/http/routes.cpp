@@ -9,6 +9,7 @@
 #include "store/config.h"
 #include "triage/compagnon.h"
 #include "triage/ouverture.h"
+#include "triage/reglages.h"
 #include "triage/tableau_de_bord.h"
 #include "triage/triage.h"
 
@@ -32,8 +33,17 @@ Reponse ecrire_config(const Handler& h) {
   // program without usable settings until the file is repaired by hand.
   if (!cfg.is_object())
     return h._json({{"ok", false}, {"message", "La configuration doit être un objet JSON."}}, 400);
+  // Refused here rather than found broken at the next opening.
+  if (const auto refus = triage::verifier_config(cfg))
+    return h._json({{"ok", false}, {"champ", refus->champ}, {"message", refus->message}}, 400);
   store::enregistrer_config(h.contexte().dossiers, cfg);
   return h._json({{"ok", true}});
+}
+
+// Asks the contest server with the fields as typed, before they are saved.
+Reponse tester_connexion(const Handler& h) {
+  auto [statut, corps] = triage::tester_connexion(h.contexte().dossiers, h.requete().corps);
+  return h._json(corps, statut);
 }
 
 Reponse profils_chrome(const Handler& h) {
@@ -43,7 +53,8 @@ Reponse profils_chrome(const Handler& h) {
 Reponse liste_triage(const Handler& h) {
   const Contexte& ctx = h.contexte();
   try {
-    return h._json({{"lignes", triage::triage_liste(ctx.dossiers, *ctx.store)}, {"erreur", nullptr}});
+    return h._json(
+        {{"lignes", triage::triage_liste(ctx.dossiers, *ctx.store)}, {"erreur", nullptr}});
   } catch (const server_client::ErreurAPI& e) {
     return h._json({{"lignes", Document::array()}, {"erreur", e.what()}});
   }
@@ -59,7 +70,9 @@ Reponse decisions(const Handler& h) {
   return h._json(corps, statut);
 }
 
-Reponse statistiques(const Handler& h) { return h._json(h.contexte().store->stats()); }
+Reponse statistiques(const Handler& h) {
+  return h._json(triage::statistiques(*h.contexte().store));
+}
 
 Reponse historique(const Handler& h) {
   return h._json({{"lignes", triage::historique_fusionne(*h.contexte().store)}});
@@ -111,6 +124,7 @@ constexpr std::array ROUTES{
     Route{bh::verb::get, "/api/config", lire_config},
     Route{bh::verb::post, "/api/config", ecrire_config},
     Route{bh::verb::get, "/api/profils-chrome", profils_chrome},
+    Route{bh::verb::post, "/api/tester-connexion", tester_connexion},
     Route{bh::verb::get, "/api/triage", liste_triage},
     Route{bh::verb::post, "/api/decision", decision},
     Route{bh::verb::post, "/api/decisions", decisions},

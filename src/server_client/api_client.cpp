@@ -16,6 +16,7 @@ using Horloge = std::chrono::steady_clock;
 const std::string INJOIGNABLE = "Serveur injoignable (";
 const std::string FIN_INJOIGNABLE = ") — vérifiez l'URL et votre connexion.";
 const std::string INVALIDE = "Réponse serveur invalide : ";
+const std::string ADRESSE_INVALIDE = "Adresse du serveur invalide : ";
 // An announced length is trusted for the first reservation up to this size only.
 constexpr curl_off_t RESERVE_MAX = 64 * 1024 * 1024;
 
@@ -24,6 +25,10 @@ constexpr curl_off_t RESERVE_MAX = 64 * 1024 * 1024;
 }
 [[noreturn]] void invalide(const std::string& description) {
   throw ErreurAPI(INVALIDE + description);
+}
+// The fault is in the settings, not on the server: the message says which.
+[[noreturn]] void adresse_invalide(const std::string& description) {
+  throw ErreurAPI(ADRESSE_INVALIDE + description);
 }
 
 // What one transfer collects, and when it last heard from the server.
@@ -113,11 +118,7 @@ std::string description_reseau(CURLcode code) {
   }
 }
 
-std::string description_reponse(CURLcode code, const Echange& echange) {
-  if (echange.silence)
-    return "aucune donnée reçue pendant " +
-           std::to_string(std::chrono::duration_cast<std::chrono::seconds>(echange.delai).count()) +
-           " s";
+std::string description_reponse(CURLcode code) {
   switch (code) {
     case CURLE_GOT_NOTHING:
       return "le serveur a fermé la connexion sans répondre";
@@ -136,18 +137,17 @@ std::string description_reponse(CURLcode code, const Echange& echange) {
 
 // The base URL must name its scheme: libcurl would otherwise guess one.
 void verifier_base(std::string_view serveur_url) {
-  if (serveur_url.empty()) invalide("l'adresse du serveur est vide (réglages : URL du serveur)");
+  if (serveur_url.empty())
+    adresse_invalide("aucune adresse n'est renseignée (réglages : URL du serveur).");
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
   const std::string texte(serveur_url);
   if (!url || curl_url_set(url.get(), CURLUPART_URL, texte.c_str(), 0) != CURLUE_OK)
-    invalide("l'adresse du serveur « " + texte +
-             " » n'est pas une URL complète (http:// ou https://)");
+    adresse_invalide("« " + texte + " » n'est pas une adresse complète (http:// ou https://).");
   char* schema = nullptr;
   curl_url_get(url.get(), CURLUPART_SCHEME, &schema, 0);
   const std::string s = schema ? schema : "";
   curl_free(schema);
-  if (s != "http" && s != "https")
-    invalide("l'adresse du serveur doit commencer par http:// ou https://");
+  if (s != "http" && s != "https") adresse_invalide("elle doit commencer par http:// ou https://.");
 }
 
 Document lire_liste(const std::string& corps) {
@@ -228,9 +228,14 @@ Document get_concours_du_jour(std::string_view serveur_url, std::string_view api
 
   const CURLcode resultat = curl_easy_perform(c);
   if (resultat != CURLE_OK) {
-    if (resultat == CURLE_URL_MALFORMAT) invalide("l'adresse du serveur n'est pas valide");
+    if (resultat == CURLE_URL_MALFORMAT)
+      adresse_invalide("« " + std::string(serveur_url) + " » n'est pas une adresse valide.");
+    if (echange.silence)
+      throw ErreurAPI("Le serveur de concours ne répond pas (" +
+                      std::to_string(std::chrono::ceil<std::chrono::seconds>(delai).count()) +
+                      " s sans données).");
     if (!echange.requete_partie) injoignable(description_reseau(resultat));
-    invalide(description_reponse(resultat, echange));
+    invalide(description_reponse(resultat));
   }
 
   long statut = 0;

@@ -295,6 +295,14 @@ Document LocalStore::stats() {
   return resultat;
 }
 
+std::vector<std::string> LocalStore::lots_gagnes() {
+  std::lock_guard verrou(verrou_);
+  std::vector<std::string> lots;
+  SQLite::Statement lecture(*db_, "SELECT COALESCE(lot, '') FROM suivi WHERE gagne = 1");
+  while (lecture.executeStep()) lots.push_back(lecture.getColumn(0).getString());
+  return lots;
+}
+
 Document LocalStore::historique(std::int64_t limite) {
   std::lock_guard verrou(verrou_);
   Document lignes = Document::array();

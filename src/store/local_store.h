@@ -62,6 +62,8 @@ class LocalStore {
 
   // {total, statuts, gagnes} for the dashboard.
   Document stats();
+  // The prize texts of the contests marked won (an empty text for a row without one).
+  std::vector<std::string> lots_gagnes();
   // The opened contests, latest opening first, rows without a date last.
   Document historique(std::int64_t limite = 40);
 

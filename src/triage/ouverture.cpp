@@ -1,6 +1,7 @@
 #include "triage/ouverture.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,40 +20,28 @@ using analysis::section;
 using analysis::texte_de;
 using analysis::vrai;
 
-// A whole-number setting where null, false, 0 and the empty text all stand for `defaut` (a text
-// "0" is a real 0).
-std::int64_t entier_ou(const Document& options, std::string_view cle, std::int64_t defaut) {
-  const auto it = options.find(cle);
-  if (it == options.end() || !vrai(*it)) return defaut;
-  return analysis::entier_reglage(options, cle, defaut, defaut);
-}
-
 bool est_social(const Document& concours) {
   return analysis::_est_social(texte_de(concours, "titre"), texte_de(concours, "principe"),
-                               texte_de(concours, "conditions"),
-                               texte_de(concours, "url_finale"));
+                               texte_de(concours, "conditions"), texte_de(concours, "url_finale"));
 }
 
 std::string message_plafond(std::int64_t plafond, std::int64_t reportes) {
-  return "Plafond réseaux sociaux atteint (" + std::to_string(plafond) + "/24 h) : " +
-         std::to_string(reportes) +
+  return "Plafond réseaux sociaux atteint (" + std::to_string(plafond) +
+         "/24 h) : " + std::to_string(reportes) +
          " concours social(aux) reporté(s) pour protéger vos comptes. Réessayez plus tard ou "
          "ajustez le plafond dans les réglages.";
 }
 
-constexpr const char* RIEN_A_OUVRIR = "Rien à ouvrir pour l'instant.";
+const std::string RIEN_A_OUVRIR = "Rien à ouvrir pour l'instant.";
 constexpr const char* CHROME_INTROUVABLE = "Chrome introuvable — vérifiez qu'il est installé.";
 
-}  // namespace
-
-Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& store,
-                           std::chrono::year_month_day aujourdhui) {
-  const Document cfg = store::charger_config(dossiers);
-  const Document& options = section(cfg, "options");
-  const Document liste = _concours_serveur(cfg, store);
+// The retained contests of `liste` in opening order (see concours_a_ouvrir).
+Document retenus_de(const Document& liste, const Document& options, store::LocalStore& store,
+                    std::chrono::year_month_day aujourdhui) {
   const auto suivi = store.decisions_connues();
   const auto ouverts = store.deja_ouverts();
   const auto bloques = analysis::_reseaux_bloques_de(options);
+  const std::int64_t seuil_social = analysis::entier_reglage_ou(options, "seuil_social_euros", 0);
 
   struct Retenu {
     std::int64_t valeur;
@@ -61,15 +50,17 @@ Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& s
   std::vector<Retenu> retenus;
   for (const Document& concours : liste) {
     if (analysis::_est_expire(concours, aujourdhui)) continue;
-    if (analysis::_reseau_bloque(concours, bloques)) continue;
     const std::string url(texte_de(concours, "participation_url"));
     const auto ligne = suivi.find(url);
     if (ligne == suivi.end() || texte_de(ligne->second, "decision") != "manuel") continue;
     if (ouverts.contains(url)) continue;
-    retenus.push_back({analysis::_valeur_lot(concours.value("lot", Document())), &concours});
+    const std::int64_t valeur = analysis::_valeur_lot(concours.value("lot", Document()));
+    if (exclu_par_reseau(analysis::_reseau_social(concours), bloques, seuil_social, valeur))
+      continue;
+    retenus.push_back({valeur, &concours});
   }
 
-  const std::int64_t seuil = entier_ou(options, "seuil_priorite_euros", 0);
+  const std::int64_t seuil = analysis::entier_reglage_ou(options, "seuil_priorite_euros", 0);
   const auto prioritaire = [seuil](const Retenu& r) { return seuil != 0 && r.valeur >= seuil; };
   std::ranges::stable_sort(retenus, [&](const Retenu& a, const Retenu& b) {
     if (prioritaire(a) != prioritaire(b)) return prioritaire(a);
@@ -81,9 +72,43 @@ Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& s
   return resultat;
 }
 
+// " ⚠️ 2 concours sans adresse web valide laissés de côté : A, B." (a few titles at most),
+// or nothing.
+std::string message_sans_adresse(const std::vector<std::string>& titres) {
+  if (titres.empty()) return {};
+  constexpr std::size_t TITRES_MONTRES = 5;
+  const bool un = titres.size() == 1;
+  std::string message = " ⚠️ " + std::to_string(titres.size()) +
+                        " concours sans adresse web valide " + (un ? "laissé" : "laissés") +
+                        " de côté : ";
+  for (std::size_t i = 0; i < titres.size() && i < TITRES_MONTRES; ++i)
+    message += (i == 0 ? "" : ", ") + titres[i];
+  if (titres.size() > TITRES_MONTRES) message += ", …";
+  return message + ".";
+}
+
+// "16 concours ouverts dans 4 profils (64 onglets)."
+std::string message_multi_profil(std::size_t concours, std::size_t profils) {
+  const auto pluriel = [](std::size_t n, const char* mot) {
+    return std::to_string(n) + " " + mot + (n > 1 ? "s" : "");
+  };
+  return std::to_string(concours) + (concours > 1 ? " concours ouverts" : " concours ouvert") +
+         " dans " + pluriel(profils, "profil") + " (" + pluriel(concours * profils, "onglet") +
+         ").";
+}
+
+}  // namespace
+
+Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& store,
+                           std::chrono::year_month_day aujourdhui) {
+  const Document cfg = store::charger_config(dossiers);
+  return retenus_de(_concours_serveur(cfg, store), section(cfg, "options"), store, aujourdhui);
+}
+
 Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
                              OuvertsRecents& ouverts_recents, const Lancement& lancement) {
   try {
+    const auto aujourdhui = analysis::aujourdhui_local();
     const Document cfg = store::charger_config(dossiers);
     const Document& options = section(cfg, "options");
 
@@ -99,48 +124,85 @@ Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore&
         profils.emplace_back(p.is_string() ? p.get<std::string>() : std::string());
       }
     }
+    // The launcher skips the profiles without a name.
+    const auto profils_lances = static_cast<std::size_t>(
+        std::ranges::count_if(profils, [](auto& p) { return !p.empty(); }));
 
-    const Document retenus = concours_a_ouvrir(dossiers, store);
+    const Document liste = _concours_serveur(cfg, store);
+    const Document retenus = retenus_de(liste, options, store, aujourdhui);
 
-    const std::int64_t taille = std::clamp<std::int64_t>(entier_ou(options, "taille_lot", 3), 1, 20);
+    const std::int64_t taille =
+        std::clamp<std::int64_t>(analysis::entier_reglage_ou(options, "taille_lot", 3), 1, 20);
     const auto mode_texte = options.find("mode_ouverture");
     const std::string mode = mode_texte != options.end() && mode_texte->is_string()
                                  ? mode_texte->get<std::string>()
                                  : "lot";
-    Document lot = browser::prochain_lot(retenus, store.deja_ouverts(), mode, taille);
+    const std::size_t place = mode == "un" ? 1 : static_cast<std::size_t>(taille);
+    const std::set<std::string> deja_ouverts = store.deja_ouverts();
 
     // The cap on social-network contests over the last 24 hours.
-    const std::int64_t plafond = entier_ou(options, "social_par_jour", 10);
-    const bool limite = vrai(options.value("limite_sociale_active", Document(true)));
+    const std::int64_t plafond = analysis::entier_reglage_ou(options, "social_par_jour", 10);
+    const bool plafonne =
+        vrai(options.value("limite_sociale_active", Document(true))) && plafond > 0;
+    const std::int64_t permis =
+        plafonne ? std::max<std::int64_t>(plafond - store.compter_social_24h(), 0) : 0;
+
+    // The batch is filled in opening order: a contest that cannot go now (no web address, or a
+    // social contest over the cap) is passed over and the next one takes its place, so that
+    // nothing ahead in the queue keeps the others waiting. Passed-over contests stay retained.
+    Document lot = Document::array();
+    std::vector<std::string> adresses;
+    std::vector<std::string> sans_adresse;
+    std::int64_t sociaux_gardes = 0;
     std::int64_t reportes = 0;
-    if (limite && plafond > 0 && !lot.empty()) {
-      const std::int64_t permis = std::max<std::int64_t>(plafond - store.compter_social_24h(), 0);
-      std::int64_t gardes = 0;
-      Document restants = Document::array();
-      for (Document& concours : lot) {
-        if (est_social(concours)) {
-          if (gardes >= permis) {
-            ++reportes;
-            continue;
-          }
-          ++gardes;
-        }
-        restants.push_back(std::move(concours));
+    for (const Document& concours : retenus) {
+      if (deja_ouverts.contains(std::string(texte_de(concours, "participation_url")))) continue;
+      auto adresse = adresse_a_ouvrir(concours);
+      if (!adresse) {
+        // Named at every opening, whether the batch is full or not, until the user declines it.
+        const std::string_view titre = texte_de(concours, "titre");
+        sans_adresse.emplace_back(titre.empty() ? texte_de(concours, "participation_url") : titre);
+        continue;
       }
-      lot = std::move(restants);
+      if (lot.size() >= place) continue;
+      if (plafonne && est_social(concours)) {
+        if (sociaux_gardes >= permis) {
+          ++reportes;
+          continue;
+        }
+        ++sociaux_gardes;
+      }
+      lot.push_back(concours);
+      adresses.push_back(std::move(*adresse));
     }
+
+    const std::string suite_sans_adresse = message_sans_adresse(sans_adresse);
+    const auto avec_sans_adresse = [&sans_adresse](Document reponse) {
+      if (!sans_adresse.empty()) reponse["sans_adresse"] = sans_adresse;
+      return reponse;
+    };
 
     if (lot.empty()) {
-      return {200, Document{{"ok", true},
-                            {"ouverts", 0},
-                            {"message", reportes > 0 ? message_plafond(plafond, reportes)
-                                                     : std::string(RIEN_A_OUVRIR)}}};
-    }
-
-    std::vector<std::string> adresses;
-    for (const Document& concours : lot) {
-      const std::string_view finale = texte_de(concours, "url_finale");
-      adresses.emplace_back(finale.empty() ? texte_de(concours, "participation_url") : finale);
+      if (reportes > 0)
+        return {200, avec_sans_adresse(
+                         {{"ok", true},
+                          {"ouverts", 0},
+                          {"message", message_plafond(plafond, reportes) + suite_sans_adresse}})};
+      // Suggestions only open once validated: say where they wait rather than "nothing".
+      const std::int64_t en_attente = suggestions_en_attente(cfg, liste, store, aujourdhui);
+      if (en_attente > 0)
+        return {200,
+                avec_sans_adresse({{"ok", true},
+                                   {"ouverts", 0},
+                                   {"message", "Rien à ouvrir : " + std::to_string(en_attente) +
+                                                   (en_attente > 1 ? " concours suggérés attendent"
+                                                                   : " concours suggéré attend") +
+                                                   " votre validation dans « Choix des lots »." +
+                                                   suite_sans_adresse},
+                                   {"suggestions_en_attente", en_attente}})};
+      return {200,
+              avec_sans_adresse(
+                  {{"ok", true}, {"ouverts", 0}, {"message", RIEN_A_OUVRIR + suite_sans_adresse}})};
     }
 
     // Remembered before the launch, and kept when it fails: the pages may have opened anyway.
@@ -168,13 +230,18 @@ Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore&
     const auto sociaux = std::ranges::count_if(lot, est_social);
     if (sociaux > 0) store.log_social(sociaux);
 
-    std::string message = std::to_string(lot.size()) + " onglet(s) ouvert(s).";
+    const bool plusieurs_profils = multi && profils_lances > 0;
+    const std::size_t onglets = lot.size() * (plusieurs_profils ? profils_lances : 1);
+    std::string message = plusieurs_profils ? message_multi_profil(lot.size(), profils_lances)
+                                            : std::to_string(lot.size()) + " onglet(s) ouvert(s).";
     if (reportes > 0)
       message += " ⚠️ " + std::to_string(reportes) +
                  " concours social(aux) reporté(s) (plafond anti-bannissement atteint).";
-    return {200, Document{{"ok", true},
-                          {"ouverts", static_cast<std::int64_t>(lot.size())},
-                          {"message", std::move(message)}}};
+    message += suite_sans_adresse;
+    return {200, avec_sans_adresse({{"ok", true},
+                                    {"ouverts", static_cast<std::int64_t>(lot.size())},
+                                    {"message", std::move(message)},
+                                    {"onglets", static_cast<std::int64_t>(onglets)}})};
   } catch (const server_client::ErreurAPI& e) {
     return {502, Document{{"ok", false}, {"message", e.what()}}};
   } catch (const std::exception& e) {

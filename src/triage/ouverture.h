@@ -14,8 +14,8 @@
 namespace ludavia::triage {
 
 // The contests the user retained ("manuel" stored) and never opened, still running and on no
-// blocked network, by descending value (equal values in the server's order). An ErreurAPI of
-// the client goes up unchanged.
+// blocked network (unless the prize reaches the setting seuil_social_euros), by descending value
+// (equal values in the server's order). An ErreurAPI of the client goes up unchanged.
 Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& store,
                            std::chrono::year_month_day aujourdhui = analysis::aujourdhui_local());
 
@@ -24,9 +24,11 @@ struct Lancement {
   std::optional<std::span<const std::string>> candidats_chrome;
 };
 
-// POST /api/ouvrir: cuts the next batch, holds back social contests beyond the 24-hour cap,
-// remembers the pages as recently opened, opens them, and records them as opened. The answer
-// {ok, ouverts, message} with its HTTP status.
+// POST /api/ouvrir: fills the next batch in opening order, passing over the contests without a
+// web address and the social contests beyond the 24-hour cap, remembers the pages as recently
+// opened, opens them, and records them as opened. The answer {ok, ouverts, message} with its
+// HTTP status, plus `onglets` (tabs opened), `sans_adresse` (titles passed over for want of an
+// address) and `suggestions_en_attente` (when nothing opens but suggestions await validation).
 Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
                              OuvertsRecents& ouverts_recents, const Lancement& lancement = {});
 

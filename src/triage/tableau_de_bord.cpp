@@ -6,8 +6,23 @@
 
 #include "analysis/champs.h"
 #include "analysis/doublons.h"
+#include "analysis/valeur_lot.h"
 
 namespace ludavia::triage {
+
+Document statistiques(store::LocalStore& store) {
+  Document resultat = store.stats();
+  std::int64_t total = 0;
+  bool estimee = false;
+  for (const std::string& lot : store.lots_gagnes()) {
+    const std::int64_t declare = analysis::_valeur_lot(lot, false);
+    if (declare == 0) estimee = true;
+    total += declare != 0 ? declare : analysis::_estimer_valeur(lot);
+  }
+  resultat["valeur_gagnee"] = total;
+  resultat["valeur_gagnee_estimee"] = estimee;
+  return resultat;
+}
 
 Document historique_fusionne(store::LocalStore& store) {
   const Document lignes = store.historique();
@@ -38,8 +53,7 @@ Resultat marquer_gagne(store::LocalStore& store, const Document& requete) {
     if (url == requete.end() || !url->is_string())
       throw std::invalid_argument("participation_url manquante");
     const auto gagne = requete.find("gagne");
-    store.basculer_gagne(url->get<std::string>(),
-                         gagne != requete.end() && analysis::vrai(*gagne));
+    store.basculer_gagne(url->get<std::string>(), gagne != requete.end() && analysis::vrai(*gagne));
     return {200, Document{{"ok", true}}};
   } catch (const std::exception& e) {
     return {500, Document{{"ok", false}, {"message", e.what()}}};

@@ -16,6 +16,7 @@
 #include "analysis/suggestion.h"
 #include "analysis/themes.h"
 #include "analysis/valeur_lot.h"
+#include "browser/chrome_orchestrator.h"
 #include "server_client/api_client.h"
 
 namespace ludavia::triage {
@@ -46,19 +47,21 @@ struct Reglages {
   std::int64_t seuil_valeur = 50;
   std::int64_t valeur_min = 0;
   std::int64_t seuil_priorite = 0;
+  std::int64_t seuil_social = 0;
   std::vector<std::string> reseaux_bloques;
   std::vector<std::string> categories;
 };
 
-Reglages lire_reglages(const store::Dossiers& dossiers) {
+Reglages lire_reglages(Document cfg) {
   Reglages r;
-  r.cfg = store::charger_config(dossiers);
+  r.cfg = std::move(cfg);
   const Document& options = section(r.cfg, "options");
   // Read now so that an unreadable value fails the list before the server is asked.
   entier_reglage(options, "depuis_jours", 3, std::nullopt);
   r.seuil_valeur = entier_reglage(options, "seuil_valeur_euros", 50, std::nullopt);
   r.valeur_min = entier_reglage(options, "filtre_valeur_min", 0, 0);
   r.seuil_priorite = entier_reglage(options, "seuil_priorite_euros", 0, 0);
+  r.seuil_social = analysis::entier_reglage_ou(options, "seuil_social_euros", 0);
   r.sites_exclus = liste_reglage(options, "sites_exclus");
   r.mes_regions = liste_reglage(options, "mes_regions");
   r.reseaux_bloques = analysis::_reseaux_bloques_de(options);
@@ -70,6 +73,16 @@ Reglages lire_reglages(const store::Dossiers& dossiers) {
     if (!ancienne.empty()) r.categories.emplace_back(ancienne);
   }
   return r;
+}
+
+// The network as the main page names it, for a reason shown to the user.
+std::string nom_reseau(std::string_view reseau) {
+  static constexpr std::pair<std::string_view, std::string_view> NOMS[] = {
+      {"facebook", "Facebook"}, {"instagram", "Instagram"}, {"twitter", "X (Twitter)"},
+      {"tiktok", "TikTok"},     {"snapchat", "Snapchat"},   {"youtube", "YouTube"}};
+  for (const auto& [cle, nom] : NOMS)
+    if (cle == reseau) return std::string(nom);
+  return "autre réseau social";
 }
 
 bool non_vide(const Document& ligne, const char* cle) {
@@ -112,45 +125,40 @@ ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store, b
   return liste;
 }
 
-}  // namespace
+// One row of the list with the value it is ordered by.
+struct Ligne {
+  std::int64_t valeur;
+  Document document;
+};
 
-Document _concours_serveur(const Document& cfg, store::LocalStore& store) {
-  return liste_du_serveur(cfg, store, false).concours;
-}
-
-Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
-                      std::chrono::year_month_day aujourdhui) {
-  const Reglages reglages = lire_reglages(dossiers);
-  ListeDuServeur liste = liste_du_serveur(reglages.cfg, store, true);
-  const auto suivi = store.decisions_connues();
-  const auto dates = liste.dates ? std::move(*liste.dates) : store.dates_import();
-
-  struct Ligne {
-    std::int64_t valeur;
-    Document document;
-  };
+// The rows of `liste`, in the list's order; each record's fields are moved into its row.
+std::vector<Ligne> construire_lignes(const Reglages& reglages, Document& liste,
+                                     const std::unordered_map<std::string, Document>& suivi,
+                                     const std::unordered_map<std::string, std::string>& dates,
+                                     std::chrono::year_month_day aujourdhui) {
   std::vector<Ligne> lignes;
-  lignes.reserve(liste.concours.size());
-
-  // Each record is read, then its fields are moved into its row.
-  for (Document& concours : liste.concours) {
+  lignes.reserve(liste.size());
+  for (Document& concours : liste) {
     verifier_champs(concours);
     if (analysis::_est_expire(concours, aujourdhui)) continue;
+    const std::string_view titre = texte_de(concours, "titre");
+    const std::string_view lot = texte_de(concours, "lot");
+    const std::string_view url_finale = texte_de(concours, "url_finale");
+    const std::int64_t declare = analysis::_valeur_lot(lot, false);
+    const std::int64_t valeur = declare != 0 ? declare : analysis::_estimer_valeur(lot);
+
     const auto reseau = analysis::_reseau_social(concours);
-    if (reseau &&
-        std::ranges::find(reglages.reseaux_bloques, *reseau) != reglages.reseaux_bloques.end())
-      continue;
+    if (exclu_par_reseau(reseau, reglages.reseaux_bloques, reglages.seuil_social, valeur)) continue;
+    // Still here although its network is blocked: its prize is worth the risk to the user.
+    const bool garde_pour_son_lot =
+        reseau &&
+        std::ranges::find(reglages.reseaux_bloques, *reseau) != reglages.reseaux_bloques.end();
 
     const std::string url(texte_de(concours, "participation_url"));
     const auto suivi_it = suivi.find(url);
     const Document* stocke = suivi_it != suivi.end() ? &suivi_it->second : nullptr;
     if (stocke && non_vide(*stocke, "statut_participation")) continue;
 
-    const std::string_view titre = texte_de(concours, "titre");
-    const std::string_view lot = texte_de(concours, "lot");
-    const std::string_view url_finale = texte_de(concours, "url_finale");
-    const std::int64_t declare = analysis::_valeur_lot(lot, false);
-    const std::int64_t valeur = declare != 0 ? declare : analysis::_estimer_valeur(lot);
     const auto lieu = analysis::_lieu_du_concours(concours);
 
     std::string decision;
@@ -165,6 +173,9 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
                                       reglages.seuil_valeur, reglages.mes_regions);
       decision = std::move(s.decision);
       raison = std::move(s.raison);
+      if (decision != "aucune" && garde_pour_son_lot)
+        raison = "lot ≥ " + std::to_string(reglages.seuil_social) + "€ : gardé malgré " +
+                 nom_reseau(*reseau) + " bloqué";
       if (decision != "aucune") {
         if (reglages.valeur_min != 0 && valeur < reglages.valeur_min) {
           decision = "aucune";
@@ -179,11 +190,12 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
     }
 
     const char* categorie = reseau ? "social" : !url_finale.empty() ? "web" : "inconnu";
+    const bool adresse_web = adresse_a_ouvrir(concours).has_value();
     const auto date = dates.find(url);
 
     Document ligne = Document::object();
     auto& membres = ligne.get_ref<Document::object_t&>();
-    membres.reserve(14);
+    membres.reserve(16);
     membres.emplace_back("id", std::move(concours.at("id")));
     membres.emplace_back("titre", std::move(concours.at("titre")));
     membres.emplace_back("lot", std::move(concours.at("lot")));
@@ -200,8 +212,41 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
     membres.emplace_back(
         "lieu",
         lieu ? Document(analysis::lieu_avec_region(lieu->lieu, lieu->region)) : Document(nullptr));
+    membres.emplace_back("adresse_web", adresse_web);
+    membres.emplace_back("prioritaire",
+                         reglages.seuil_priorite != 0 && valeur >= reglages.seuil_priorite);
     lignes.push_back({valeur, std::move(ligne)});
   }
+  return lignes;
+}
+
+}  // namespace
+
+Document _concours_serveur(const Document& cfg, store::LocalStore& store) {
+  return liste_du_serveur(cfg, store, false).concours;
+}
+
+std::optional<std::string> adresse_a_ouvrir(const Document& concours) {
+  for (const char* cle : {"url_finale", "participation_url"})
+    if (const std::string_view url = texte_de(concours, cle); browser::lancable(url))
+      return std::string(url);
+  return std::nullopt;
+}
+
+bool exclu_par_reseau(std::optional<std::string_view> reseau,
+                      const std::vector<std::string>& reseaux_bloques, std::int64_t seuil_social,
+                      std::int64_t valeur) {
+  if (!reseau || std::ranges::find(reseaux_bloques, *reseau) == reseaux_bloques.end()) return false;
+  return seuil_social <= 0 || valeur < seuil_social;
+}
+
+Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
+                      std::chrono::year_month_day aujourdhui) {
+  const Reglages reglages = lire_reglages(store::charger_config(dossiers));
+  ListeDuServeur liste = liste_du_serveur(reglages.cfg, store, true);
+  const auto suivi = store.decisions_connues();
+  const auto dates = liste.dates ? std::move(*liste.dates) : store.dates_import();
+  std::vector<Ligne> lignes = construire_lignes(reglages, liste.concours, suivi, dates, aujourdhui);
 
   // The priority group first, then by value; both by the same value, so this is the order by
   // value alone, kept in two keys so that a change to either rule stays a change to one line.
@@ -218,6 +263,16 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
   return resultat;
 }
 
+std::int64_t suggestions_en_attente(const Document& cfg, Document liste, store::LocalStore& store,
+                                    std::chrono::year_month_day aujourdhui) {
+  const Reglages reglages = lire_reglages(cfg);
+  const auto suivi = store.decisions_connues();
+  std::int64_t n = 0;
+  for (const Ligne& l : construire_lignes(reglages, liste, suivi, {}, aujourdhui))
+    if (l.document.at("auto") == true && l.document.at("decision") == "manuel") ++n;
+  return n;
+}
+
 namespace {
 
 Resultat echec(const std::exception& e) {
@@ -230,6 +285,36 @@ Document champ_ou(const Document& objet, const char* cle, Document defaut) {
 }
 
 }  // namespace
+
+Resultat tester_connexion(const store::Dossiers& dossiers, const Document& requete) {
+  try {
+    if (!requete.is_object())
+      return {400, Document{{"ok", false}, {"message", "Requête illisible : objet JSON attendu."}}};
+    std::int64_t depuis_jours = 3;
+    try {
+      depuis_jours =
+          entier_reglage(section(store::charger_config(dossiers), "options"), "depuis_jours", 3, 3);
+    } catch (const std::exception&) {
+      // The test is about the server: an unreadable saved window falls back to its default.
+    }
+    depuis_jours = analysis::entier_reglage_ou(requete, "depuis_jours", depuis_jours);
+    const auto nombre = analysis::_dedupe_concours(server_client::get_concours_du_jour(
+                                                       texte_de(requete, "url"),
+                                                       texte_de(requete, "api_key"), depuis_jours))
+                            .size();
+    const std::string message =
+        nombre == 0   ? "✅ Connexion réussie : aucun concours disponible pour l'instant."
+        : nombre == 1 ? "✅ 1 concours disponible"
+                      : "✅ " + std::to_string(nombre) + " concours disponibles";
+    return {200,
+            Document{
+                {"ok", true}, {"nombre", static_cast<std::int64_t>(nombre)}, {"message", message}}};
+  } catch (const server_client::ErreurAPI& e) {
+    return {502, Document{{"ok", false}, {"message", e.what()}}};
+  } catch (const std::exception& e) {
+    return {400, Document{{"ok", false}, {"message", e.what()}}};
+  }
+}
 
 Resultat enregistrer_une_decision(store::LocalStore& store, const Document& requete) {
   try {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "analysis/expiration.h"
 #include "store/config.h"
@@ -25,12 +30,37 @@ Document _concours_serveur(const Document& cfg, store::LocalStore& store);
 Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
                       std::chrono::year_month_day aujourdhui = analysis::aujourdhui_local());
 
-// The answers of POST /api/decision and /api/decisions: {ok: true}, or the failure's text.
-// Both return the HTTP status beside the answer.
+// How many contests of `liste` (the contest list as _concours_serveur gives it) the triage list
+// would show as suggested "manuel" without a stored decision: retained in the user's eyes, but
+// never opened until validated.
+std::int64_t suggestions_en_attente(const Document& cfg, Document liste, store::LocalStore& store,
+                                    std::chrono::year_month_day aujourdhui);
+
+// The page a contest opens at: its url_finale when that is a web address a browser may be given,
+// else its participation_url when that one is; none when neither is.
+std::optional<std::string> adresse_a_ouvrir(const Document& concours);
+
+// Whether a contest is kept out because of the network it demands: the network is blocked, and
+// the prize (`valeur`, estimated) does not reach `seuil_social` (a threshold of 0 or less keeps
+// none of them).
+bool exclu_par_reseau(std::optional<std::string_view> reseau,
+                      const std::vector<std::string>& reseaux_bloques, std::int64_t seuil_social,
+                      std::int64_t valeur);
+
 struct Resultat {
   unsigned statut;
   Document corps;
 };
+
+// POST /api/tester-connexion: asks the contest server with the address `url`, the key `api_key`
+// and the window `depuis_jours` of the request (the saved window when it has none), and counts
+// the contests it offers once duplicates are removed; nothing is recorded. {ok, nombre, message}
+// with status 200, or {ok: false, message} with 502 for the client's error and 400 for a request
+// that cannot be read.
+Resultat tester_connexion(const store::Dossiers& dossiers, const Document& requete);
+
+// The answers of POST /api/decision and /api/decisions: {ok: true}, or the failure's text.
+// Both return the HTTP status beside the answer.
 Resultat enregistrer_une_decision(store::LocalStore& store, const Document& requete);
 Resultat enregistrer_des_decisions(store::LocalStore& store, const Document& requete);
 

@@ -140,6 +140,8 @@ TEST_F(ServeurHttp, RegleOrigine) {
       {"POST", "/api/config", "", 403},
       {"GET", "/api/config", "http://evil.example", 403},
       {"GET", "/api/stats", "http://evil.example", 403},
+      // It would call the contest server for any page that asked.
+      {"POST", "/api/tester-connexion", "http://evil.example", 403},
       {"POST", "/api/config", origine, 200},
       {"POST", "/api/config", std::nullopt, 200},
       {"GET", "/api/config", origine, 200},

@@ -132,9 +132,9 @@ TEST_F(Client, AdresseDeBaseInutilisable) {
   for (const char* base :
        {"", "concours.exemple.fr", "concours.exemple.fr/app", "ftp://concours.fr", "http://"}) {
     SCOPED_TRACE(base);
-    EXPECT_TRUE(erreur_de([&] {
-                  get_concours_du_jour(base, "k");
-                }).starts_with("Réponse serveur invalide : "));
+    // The fault is named as one of the settings, not of the server.
+    const auto message = erreur_de([&] { get_concours_du_jour(base, "k"); });
+    EXPECT_TRUE(message.starts_with("Adresse du serveur invalide : ")) << message;
   }
 }
 
@@ -194,7 +194,8 @@ TEST_F(Client, ServeurMuetApresLaRequete) {
   const auto message =
       erreur_de([&] { get_concours_du_jour(serveur.base(), "k", 3, 1000, 700ms); });
   const auto duree = std::chrono::steady_clock::now() - debut;
-  EXPECT_TRUE(message.starts_with("Réponse serveur invalide : ")) << message;
+  // The time-out is said in whole seconds, rounded up.
+  EXPECT_EQ(message, "Le serveur de concours ne répond pas (1 s sans données).");
   EXPECT_GE(duree, 600ms);
   EXPECT_LT(duree, 5s);
 }

@@ -96,12 +96,13 @@ struct Banc : test::ProgrammeDeTest {
 
 TEST(Ouverture, SeulesLesDecisionsEnregistreesSOuvrent) {
   Banc banc(liste_de({concours(1), concours(2), concours(3)}));
-  const Document rien =
-      Document::parse(R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})");
-  // All three would be suggested "manuel" on the triage page, but none was confirmed.
+  // All three are suggested "manuel" on the triage page, but none was confirmed: the answer
+  // says where they wait.
   auto [statut, corps] = banc.ouvrir();
   EXPECT_EQ(statut, 200u);
-  EXPECT_EQ(corps, rien);
+  EXPECT_EQ(corps, Document::parse(R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir : 3 )"
+                                   R"(concours suggérés attendent votre validation dans « )"
+                                   R"(Choix des lots ».","suggestions_en_attente":3})"));
   EXPECT_TRUE(banc.par_defaut(0).empty());
   EXPECT_TRUE(banc.store->deja_ouverts().empty());
 
@@ -115,16 +116,27 @@ TEST(Ouverture, SeulesLesDecisionsEnregistreesSOuvrent) {
                     .dump());
   banc.store->enregistrer_decision(2, url_de(2), "Jeu", "", "aucune");
   std::tie(statut, corps) = banc.ouvrir();
-  EXPECT_EQ(corps,
-            Document::parse(R"({"ok":true,"ouverts":1,"message":"1 onglet(s) ouvert(s)."})"));
+  EXPECT_EQ(
+      corps,
+      Document::parse(R"({"ok":true,"ouverts":1,"message":"1 onglet(s) ouvert(s).","onglets":1})"));
   EXPECT_EQ(banc.par_defaut(1), Adresses{url_de(1)});
   EXPECT_EQ(banc.store->deja_ouverts(), std::set<std::string>{url_de(1)});
   EXPECT_EQ(banc.profil_enregistre(1), "profil par défaut");
   EXPECT_EQ(banc.store->compter_social_24h(), 0);
 
-  // Opened once, never again.
+  // Opened once, never again; the one left is still only a suggestion.
   std::tie(statut, corps) = banc.ouvrir();
-  EXPECT_EQ(corps, rien);
+  EXPECT_EQ(corps.at("message"),
+            "Rien à ouvrir : 1 concours suggéré attend votre validation dans "
+            "« Choix des lots ».");
+  EXPECT_EQ(corps.at("suggestions_en_attente"), 1);
+
+  // A contest suggested "Non merci" (here by the value filter) waits for nothing.
+  banc.reglages({{"filtre_valeur_min", 100}});
+  std::tie(statut, corps) = banc.ouvrir();
+  EXPECT_EQ(corps, Document::parse(
+                       R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})"));
+  EXPECT_EQ(banc.par_defaut(1), Adresses{url_de(1)});
 }
 
 TEST(Ouverture, OrdreParValeurEtAdresseDeLaPage) {
@@ -147,6 +159,137 @@ TEST(Ouverture, OrdreParValeurEtAdresseDeLaPage) {
   banc.ouvrir();
   EXPECT_EQ(banc.par_defaut(4),
             (Adresses{url_de(2), url_de(3), url_de(4), "https://organisateur.example/a"}));
+}
+
+TEST(Ouverture, UneAdresseInutilisableNeBloqueRien) {
+  // The organiser's address lacks its scheme: the listing's page is opened instead.
+  Document sans_schema = concours(1, "Jeu", "Un séjour de 900 €", "facebook.com/marque/posts/1");
+  // Neither address can be given to a browser.
+  Document aucune = concours(2, "Jeu sans adresse", "Une télé de 800 €", "facebook.com/m/2");
+  aucune["participation_url"] = "annuaire.example/c/2";
+  Banc banc(liste_de({aucune, sans_schema, concours(3), concours(4)}));
+  banc.retenir_tous();
+  banc.reglages({{"taille_lot", 2}});
+  const std::string laisse =
+      " ⚠️ 1 concours sans adresse web valide laissé de côté : Jeu sans adresse.";
+
+  // The contest without an address, first by value, takes no place in the batch.
+  auto [statut, corps] = banc.ouvrir();
+  EXPECT_EQ(statut, 200u);
+  EXPECT_EQ(corps, (Document{{"ok", true},
+                             {"ouverts", 2},
+                             {"message", "2 onglet(s) ouvert(s)." + laisse},
+                             {"onglets", 2},
+                             {"sans_adresse", {"Jeu sans adresse"}}}));
+  EXPECT_EQ(banc.par_defaut(2), (Adresses{url_de(1), url_de(3)}));
+  // The next batch goes on behind it, and it is never marked opened.
+  std::tie(statut, corps) = banc.ouvrir();
+  EXPECT_EQ(corps.at("message"), "1 onglet(s) ouvert(s)." + laisse);
+  EXPECT_EQ(banc.par_defaut(3), (Adresses{url_de(1), url_de(3), url_de(4)}));
+  std::tie(statut, corps) = banc.ouvrir();
+  EXPECT_EQ(corps.at("ok"), true);
+  EXPECT_EQ(corps.at("ouverts"), 0);
+  EXPECT_EQ(corps.at("message"), "Rien à ouvrir pour l'instant." + laisse);
+  EXPECT_EQ(banc.store->deja_ouverts(), (std::set<std::string>{url_de(1), url_de(3), url_de(4)}));
+
+  // Once declined, it is named no more.
+  banc.store->enregistrer_decision(2, "annuaire.example/c/2", "", "", "aucune");
+  std::tie(statut, corps) = banc.ouvrir();
+  EXPECT_EQ(corps, Document::parse(
+                       R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})"));
+}
+
+TEST(Ouverture, LePlafondSocialLaissePasserLeWebQuiSuit) {
+  Banc banc(liste_de({social(1), social(2), social(3), concours(4), concours(5), concours(6)}));
+  banc.retenir_tous();
+  banc.reglages({{"taille_lot", 2}});
+  banc.store->log_social(10);
+  // The batch fills with the web contests behind the held-back social ones.
+  auto [statut, corps] = banc.ouvrir();
+  EXPECT_EQ(corps.at("message"),
+            "2 onglet(s) ouvert(s). ⚠️ 3 concours social(aux) reporté(s) (plafond "
+            "anti-bannissement atteint).");
+  EXPECT_EQ(banc.par_defaut(2), (Adresses{url_de(4), url_de(5)}));
+  std::tie(statut, corps) = banc.ouvrir();
+  EXPECT_EQ(corps.at("ouverts"), 1);
+  EXPECT_EQ(banc.par_defaut(3), (Adresses{url_de(4), url_de(5), url_de(6)}));
+  EXPECT_EQ(banc.store->compter_social_24h(), 10);
+  // The social ones stay retained and come first once the cap allows.
+  banc.reglages({{"taille_lot", 2}, {"social_par_jour", 12}});
+  std::tie(statut, corps) = banc.ouvrir();
+  EXPECT_EQ(corps.at("message"), "2 onglet(s) ouvert(s).");
+  EXPECT_EQ(banc.par_defaut(5).size(), 5u);
+  EXPECT_TRUE(banc.store->deja_ouverts().contains(url_de(1)));
+  EXPECT_TRUE(banc.store->deja_ouverts().contains(url_de(2)));
+}
+
+TEST(Ouverture, ReseauBloqueOuvertSiLeLotAtteintLeSeuilSocial) {
+  Banc banc(liste_de({concours(1, "Likez notre page Facebook", "Un vélo de 300 €"),
+                      concours(2, "Likez notre page Facebook", "Un stylo"), concours(3)}));
+  banc.retenir_tous();
+  banc.reglages({{"reseaux_bloques", {"facebook"}}, {"seuil_social_euros", 200}});
+  std::vector<int> ids;
+  for (const Document& c : concours_a_ouvrir(banc.dossiers, *banc.store))
+    ids.push_back(c.at("id").get<int>());
+  EXPECT_EQ(ids, (std::vector<int>{1, 3}));
+  // Still a social contest: it is stamped for the cap.
+  const auto [statut, corps] = banc.ouvrir();
+  EXPECT_EQ(corps.at("ouverts"), 2);
+  EXPECT_EQ(banc.par_defaut(2), (Adresses{url_de(1), url_de(3)}));
+  EXPECT_EQ(banc.store->compter_social_24h(), 1);
+}
+
+// A day's whole loop: every retained contest with a web address opens, in as few clicks as the
+// batch size and the cap allow, and the queue never stalls.
+TEST(Ouverture, JusquAuBoutDeLaFile) {
+  Document liste = Document::array();
+  Adresses web;
+  for (int i = 0; i < 60; ++i) {
+    Document c = i % 4 == 1 ? social(i) : concours(i);
+    if (i % 20 == 7) {
+      c["participation_url"] = "annuaire.example/sans-schema/" + std::to_string(i);
+      c["url_finale"] = "";
+    } else if (i % 4 != 1) {
+      web.push_back(url_de(i));
+    }
+    liste.push_back(std::move(c));
+  }
+  ASSERT_EQ(web.size(), 42u);  // 15 social, 3 without an address
+  Banc banc(liste);
+  banc.reglages({{"taille_lot", 5}, {"social_par_jour", 10}});
+  // "Validate all" on the triage page stores every row's decision.
+  Document items = Document::array();
+  for (const Document& c : liste)
+    items.push_back({{"id", c["id"]},
+                     {"participation_url", c["participation_url"]},
+                     {"titre", c["titre"]},
+                     {"lot", c["lot"]},
+                     {"decision", "manuel"}});
+  ASSERT_EQ(test::envoyer(banc.serveur->port(), "POST", "/api/decisions", {},
+                          Document{{"items", items}}.dump())
+                .statut,
+            200u);
+
+  std::size_t ouverts = 0;
+  int clics = 0;
+  Document corps;
+  do {
+    ++clics;
+    corps = banc.ouvrir().second;
+    ASSERT_EQ(corps.at("ok"), true) << corps;
+    ouverts += corps.at("ouverts").get<std::size_t>();
+  } while (corps.at("ouverts") != 0 && clics < 30);
+  // 42 web and 10 social contests, five at a time, then one click that says why it stops.
+  EXPECT_EQ(ouverts, 52u);
+  EXPECT_EQ(clics, 12);
+  EXPECT_TRUE(corps.at("message").get<std::string>().starts_with(
+      "Plafond réseaux sociaux atteint (10/24 h) : 5 concours social(aux) reporté(s)"))
+      << corps;
+  EXPECT_EQ(corps.at("sans_adresse").size(), 3u);
+  const Adresses lancees = banc.par_defaut(52);
+  ASSERT_EQ(lancees.size(), 52u);
+  for (const std::string& url : web) EXPECT_TRUE(std::ranges::binary_search(lancees, url)) << url;
+  EXPECT_EQ(banc.store->compter_social_24h(), 10);
 }
 
 TEST(Ouverture, TailleDuLotSelonLeReglage) {
@@ -251,8 +394,9 @@ TEST(Ouverture, PlafondDesConcoursSociaux) {
     banc.store->log_social(c.tampons_avant);
     const auto [statut, corps] = banc.ouvrir();
     EXPECT_EQ(statut, 200u);
-    EXPECT_EQ(corps,
-              (Document{{"ok", true}, {"ouverts", c.ouverts.size()}, {"message", c.message}}));
+    Document attendu{{"ok", true}, {"ouverts", c.ouverts.size()}, {"message", c.message}};
+    if (!c.ouverts.empty()) attendu["onglets"] = c.ouverts.size();
+    EXPECT_EQ(corps, attendu);
     EXPECT_EQ(banc.par_defaut(c.ouverts.size()), c.ouverts);
     EXPECT_EQ(banc.store->compter_social_24h(), c.tampons_apres);
     // Held-back contests stay retained and come first next time.
@@ -268,6 +412,8 @@ TEST(Ouverture, PlusieursProfilsOuUnSeul) {
                  {"taille_lot", 2}});
   auto [statut, corps] = banc.ouvrir();
   EXPECT_EQ(corps.at("ouverts"), 2);
+  EXPECT_EQ(corps.at("onglets"), 6);
+  EXPECT_EQ(corps.at("message"), "2 concours ouverts dans 3 profils (6 onglets).");
   const auto lancements = banc.chrome.attendre(6);
   ASSERT_EQ(lancements.size(), 6u);
   std::vector<std::string> profils;
@@ -286,6 +432,7 @@ TEST(Ouverture, PlusieursProfilsOuUnSeul) {
                  {"profil_chrome", "Profile 7"}});
   std::tie(statut, corps) = banc.ouvrir();
   EXPECT_EQ(corps.at("ouverts"), 1);
+  EXPECT_EQ(corps.at("message"), "1 onglet(s) ouvert(s).");
   const auto septieme = banc.chrome.attendre(7);
   ASSERT_EQ(septieme.size(), 7u);
   const auto& commande = septieme.back().commande;

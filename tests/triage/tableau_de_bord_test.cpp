@@ -57,7 +57,9 @@ class TableauDeBord : public ::testing::Test {
 };
 
 TEST_F(TableauDeBord, BaseVide) {
-  EXPECT_EQ(get("/api/stats").dump(), R"({"total":0,"statuts":{},"gagnes":0})");
+  EXPECT_EQ(
+      get("/api/stats").dump(),
+      R"({"total":0,"statuts":{},"gagnes":0,"valeur_gagnee":0,"valeur_gagnee_estimee":false})");
   EXPECT_EQ(get("/api/historique").dump(), R"({"lignes":[]})");
 }
 
@@ -76,12 +78,11 @@ TEST_F(TableauDeBord, UnLotParLigneALaPlaceDeSaDerniereOuverture) {
   // The robot shows its "valide" row at the place of its latest; the bike, never "valide", its
   // latest row; rows without a prize text are never merged.
   EXPECT_EQ(urls, (std::vector<std::string>{"https://c.example/velo", "https://a.example/robot",
-                                            "https://b.example/vide2",
-                                            "https://a.example/vide1"}));
+                                            "https://b.example/vide2", "https://a.example/vide1"}));
   EXPECT_EQ(lignes[1].at("statut_participation"), "valide");
-  const std::vector<std::string> champs = {"participation_url", "titre", "lot",
-                                           "statut_participation", "date_participation",
-                                           "gagne", "profil"};
+  const std::vector<std::string> champs = {
+      "participation_url",  "titre", "lot",   "statut_participation",
+      "date_participation", "gagne", "profil"};
   std::vector<std::string> noms;
   for (const auto& [nom, valeur] : lignes[0].items()) noms.push_back(nom);
   EXPECT_EQ(noms, champs);
@@ -145,6 +146,44 @@ TEST_F(TableauDeBord, TropheeSelonLaValeurDeVerite) {
   r = test::envoyer(serveur->port(), "POST", "/api/gagne", {}, R"({"gagne":true})");
   EXPECT_EQ(r.statut, 500u);
   EXPECT_EQ(r.corps, R"({"ok":false,"message":"participation_url manquante"})");
+}
+
+// The dashboard's participation buttons use the companion's status report with the contest's key.
+TEST_F(TableauDeBord, ParticipationMarqueeALaMain) {
+  ouvrir("https://a.example/1", "Jeu", "Un mug");
+  ouvrir("https://a.example/2", "Jeu", "Un bol");
+  for (const char* statut : {"valide", "non_participe", "valide"}) {
+    SCOPED_TRACE(statut);
+    const auto r = test::envoyer(
+        serveur->port(), "POST", "/api/statut", {},
+        Document{{"participation_url", "https://a.example/1"}, {"statut", statut}}.dump());
+    EXPECT_EQ(r.corps, R"({"ok":true})");
+    EXPECT_EQ(get("/api/historique").at("lignes")[1].at("statut_participation"), statut);
+  }
+  EXPECT_EQ(get("/api/stats").at("statuts"), Document::parse(R"({"a_verifier":1,"valide":1})"));
+}
+
+TEST_F(TableauDeBord, ValeurDesLotsGagnes) {
+  const auto gagner = [&](const std::string& url) {
+    test::envoyer(serveur->port(), "POST", "/api/gagne", {},
+                  Document{{"participation_url", url}, {"gagne", true}}.dump());
+  };
+  const auto valeur = [&] {
+    const Document s = get("/api/stats");
+    return std::pair{s.at("valeur_gagnee").get<std::int64_t>(),
+                     s.at("valeur_gagnee_estimee").get<bool>()};
+  };
+  ouvrir("https://a.example/1", "Jeu", "Une tablette d'une valeur de 1 250 €");
+  ouvrir("https://a.example/2", "Jeu", "Un bon d'achat de 40 €");
+  ouvrir("https://a.example/3", "Jeu", "Un mug");
+  // Won only: the first two, both with a stated amount.
+  gagner("https://a.example/1");
+  gagner("https://a.example/2");
+  EXPECT_EQ(valeur(), (std::pair<std::int64_t, bool>{1290, false}));
+  // A prize without an amount is counted at its estimate, and the total says so.
+  gagner("https://a.example/3");
+  EXPECT_EQ(valeur(), (std::pair<std::int64_t, bool>{1320, true}));
+  EXPECT_EQ(get("/api/stats").at("gagnes"), 3);
 }
 
 }  // namespace

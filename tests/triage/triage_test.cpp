@@ -79,12 +79,12 @@ TEST_F(Triage, UneLigneAvecTousSesChampsDansLOrdre) {
      "date_import":")J" + store->dates_import().at(url_de(8)) +
                                            R"J(","date_fin":"","date_ajout":"",
      "categorie":"web","decision":"manuel","auto":true,"raison":"lot intéressant (≥ 50€)",
-     "lieu":null},
+     "lieu":null,"adresse_web":true,"prioritaire":false},
     {"id":7,"titre":"Places pour le concert à Saint-Étienne","lot":"Un mug",
      "participation_url":"https://annuaire.example/c/7","valeur":30,"valeur_estimee":true,
      "date_import":")J" + vu + R"J(","date_fin":"31/12/2099","date_ajout":"",
      "categorie":"inconnu","decision":"manuel","auto":true,"raison":"formulaire web",
-     "lieu":"Saint-Étienne (Auvergne-Rhône-Alpes)"}])J");
+     "lieu":"Saint-Étienne (Auvergne-Rhône-Alpes)","adresse_web":true,"prioritaire":false}])J");
   // Compared as text so that the order of the members counts too.
   EXPECT_EQ(l.dump(), attendu.dump());
 }
@@ -240,6 +240,78 @@ TEST_F(Triage, OrdreParValeurStableEtSeuilDePrioriteSansEffet) {
   }
   EXPECT_EQ(ordres[0], (std::vector<int>{2, 6, 5, 1, 4, 3}));
   for (std::size_t i = 1; i < ordres.size(); ++i) EXPECT_EQ(ordres[i], ordres[0]) << i;
+}
+
+TEST_F(Triage, MarqueurDePriorite) {
+  servir({concours(1, "Jeu", "900 €"), concours(2, "Jeu", "500 €"), concours(3, "Jeu", "Un mug")});
+  struct Cas {
+    Document seuil;
+    std::vector<bool> prioritaires;  // rows 1, 2, 3
+  };
+  const Cas cas[] = {{500, {true, true, false}},
+                     {"30", {true, true, true}},
+                     {0, {false, false, false}},
+                     {nullptr, {false, false, false}}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.seuil.dump());
+    reglages({{"seuil_priorite_euros", c.seuil}});
+    const Document l = lignes();
+    for (int id = 1; id <= 3; ++id)
+      EXPECT_EQ(ligne(l, id)->at("prioritaire"), c.prioritaires[id - 1]);
+  }
+}
+
+TEST_F(Triage, AdresseWebPourOuvrir) {
+  Document sans_schema = concours(1, "Jeu", "Un mug", "facebook.com/marque/posts/1");
+  Document aucune = concours(2, "Jeu", "Un bol", "facebook.com/marque/posts/2");
+  aucune["participation_url"] = "annuaire.example/c/2";
+  Document javascript = concours(3, "Jeu", "Un pot", "javascript:alert(1)");
+  javascript["participation_url"] = "";
+  servir({sans_schema, aucune, javascript,
+          concours(4, "Jeu", "Une tasse", "https://organisateur.example/jeu")});
+  const Document l = lignes();
+  // The listing's own page stands in for an organiser's address a browser cannot be given.
+  EXPECT_EQ(ligne(l, 1)->at("adresse_web"), true);
+  EXPECT_EQ(ligne(l, 2)->at("adresse_web"), false);
+  EXPECT_EQ(ligne(l, 3)->at("adresse_web"), false);
+  EXPECT_EQ(ligne(l, 4)->at("adresse_web"), true);
+}
+
+TEST_F(Triage, ReseauBloqueMaisLotAuDessusDuSeuilSocial) {
+  const Document gros = concours(1, "Likez notre page Facebook", "Un vélo de 300 €");
+  const Document petit = concours(2, "Likez notre page Facebook", "Un stylo");
+  const Document insta = concours(3, "Suivez-nous sur Instagram", "Un stylo bille");
+  Document exclu = concours(4, "Likez notre page Facebook", "Une télé de 800 €",
+                            "https://www.exclu.example/jeu");
+  servir({gros, petit, insta, exclu});
+  const auto ids = [this] {
+    std::vector<int> v;
+    for (const Document& r : lignes()) v.push_back(r.at("id").get<int>());
+    std::ranges::sort(v);
+    return v;
+  };
+  // Without a threshold every contest of a blocked network stays out.
+  for (const Document& seuil : {Document(0), Document(nullptr), Document("")}) {
+    SCOPED_TRACE(seuil.dump());
+    reglages({{"reseaux_bloques", {"facebook"}}, {"seuil_social_euros", seuil}});
+    EXPECT_EQ(ids(), (std::vector<int>{3}));
+  }
+  reglages({{"reseaux_bloques", {"facebook"}},
+            {"seuil_social_euros", 200},
+            {"sites_exclus", {"exclu.example"}}});
+  const Document l = lignes();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(ligne(l, 1)->at("decision"), "manuel");
+  EXPECT_EQ(ligne(l, 1)->at("raison"), "lot ≥ 200€ : gardé malgré Facebook bloqué");
+  EXPECT_EQ(ligne(l, 1)->at("categorie"), "social");
+  EXPECT_EQ(ligne(l, 2), nullptr);
+  // The network's threshold lets the contest in; the other rules still apply to it.
+  EXPECT_EQ(ligne(l, 4)->at("decision"), "aucune");
+  EXPECT_EQ(ligne(l, 4)->at("raison"), "site indésirable (liste noire)");
+  EXPECT_EQ(ligne(l, 3)->at("raison"), "formulaire web");
+  reglages(
+      {{"reseaux_bloques", {"facebook"}}, {"seuil_social_euros", 200}, {"filtre_valeur_min", 500}});
+  EXPECT_EQ(ligne(lignes(), 1)->at("raison"), "valeur < 500 €");
 }
 
 TEST_F(Triage, ErreursDuServeurEtDesDonnees) {
