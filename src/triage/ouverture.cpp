@@ -189,7 +189,13 @@ Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore&
                           {"ouverts", 0},
                           {"message", message_plafond(plafond, reportes) + suite_sans_adresse}})};
       // Suggestions only open once validated: say where they wait rather than "nothing".
-      const std::int64_t en_attente = suggestions_en_attente(cfg, liste, store, aujourdhui);
+      std::int64_t en_attente = 0;
+      try {
+        en_attente = suggestions_en_attente(cfg, liste, store, aujourdhui);
+      } catch (const std::exception&) {
+        // Only a hint: a list or a setting the triage page could not read must not turn
+        // "nothing to open" into a failure.
+      }
       if (en_attente > 0)
         return {200,
                 avec_sans_adresse({{"ok", true},

@@ -139,6 +139,17 @@ TEST(Ouverture, SeulesLesDecisionsEnregistreesSOuvrent) {
   EXPECT_EQ(banc.par_defaut(1), Adresses{url_de(1)});
 }
 
+TEST(Ouverture, LeCompteDesSuggestionsNeFaitJamaisEchouer) {
+  // The triage page refuses a record without all its fields; the opening has nothing to say of it.
+  Document incomplet = concours(1);
+  incomplet.erase("principe");
+  Banc banc(liste_de({incomplet}));
+  const auto [statut, corps] = banc.ouvrir();
+  EXPECT_EQ(statut, 200u);
+  EXPECT_EQ(corps,
+            Document::parse(R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})"));
+}
+
 TEST(Ouverture, OrdreParValeurEtAdresseDeLaPage) {
   Banc banc(liste_de({concours(1, "Jeu", "Un bon de 50 €", "https://organisateur.example/a"),
                       concours(2, "Jeu", "Une tablette de 300 €"),
