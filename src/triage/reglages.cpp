@@ -1,5 +1,6 @@
 #include "triage/reglages.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "analysis/champs.h"
@@ -9,7 +10,11 @@ namespace ludavia::triage {
 
 namespace {
 
+// A blank or a control character would be quietly encoded or dropped on the way to the server,
+// which would then be asked at an address the user never wrote.
 bool adresse_de_serveur(std::string_view url) {
+  if (std::ranges::any_of(url, [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
+    return false;
   const auto u = analysis::decouper_url(url);
   return u && (u->schema == "http" || u->schema == "https") && u->a_autorite && !u->hote.empty();
 }

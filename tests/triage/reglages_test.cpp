@@ -38,6 +38,8 @@ TEST_F(Reglages, UnEnregistrementQuiCasseraitLaBoucleEstRefuse) {
       {avec_url("concours.exemple.fr"), "serveur_url"},
       {avec_url("ftp://concours.exemple.fr"), "serveur_url"},
       {avec_url("http://"), "serveur_url"},
+      {avec_url("https://concours exemple.fr"), "serveur_url"},
+      {avec_url(" https://concours.exemple.fr"), "serveur_url"},
       {avec_url(12), "serveur_url"},
       {avec_taille(50), "taille_lot"},
       {avec_taille(0), "taille_lot"},
