@@ -32,6 +32,12 @@ async function configurer(options, serveurCfg = { url: serveur.base, api_key: 'k
   assert.equal((await poster('/api/config', doc)).status, 200);
 }
 
+// Values the program refuses to save can only reach the page through a file written by hand.
+function ecrireConfig(options) {
+  writeFileSync(join(ludavia.donnees, 'config.json'),
+    JSON.stringify({ serveur: { url: serveur.base, api_key: 'k' }, options }, null, 2));
+}
+
 // Chrome's user data folder under the program's home folder: one folder per profile, and the
 // names and accounts in "Local State". Without a list, no Chrome data at all.
 function profilsChrome(profils) {
@@ -53,10 +59,24 @@ async function ouvrir(contexte = {}) {
   const ctx = await ludavia.navigateur.newContext(contexte);
   page = await ctx.newPage();
   await page.addInitScript(() => localStorage.setItem('ludavia_onboarded', '1'));
+  await page.addInitScript(noterToasts);
   await page.goto(ADRESSE + '/');
   await chargee();
   return page;
 }
+
+// Keeps every message the toast shows, in order: the toast hides on the timer of an earlier
+// message, so a message that comes late in that time may be gone before a look at the page.
+function noterToasts() {
+  window.toastsVus = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const boite = document.getElementById('toast');
+    new MutationObserver(() => {
+      if (boite.classList.contains('visible')) window.toastsVus.push(boite.textContent);
+    }).observe(boite, { childList: true, characterData: true, subtree: true, attributes: true });
+  });
+}
+const oublierToasts = () => page.evaluate(() => { window.toastsVus = []; });
 const chargee = () => page.waitForFunction(() =>
   document.querySelector('#dashTiles .tuile') &&
   (document.querySelector('#histoBody tr') || !document.getElementById('histoVide').hidden));
@@ -66,16 +86,19 @@ const cochee = (id) => page.locator('#' + id).isChecked();
 const cochees = (classe) => page.locator(`.${classe}:checked`).evaluateAll((cs) => cs.map((c) => c.value));
 const texte = (id) => page.locator('#' + id).innerText();
 
+// Waits until the toast has shown `message`, and forgets the messages up to that one.
 async function attendreToast(message) {
   await page.waitForFunction((m) => {
-    const t = document.getElementById('toast');
-    return t.classList.contains('visible') && t.textContent === m;
+    const i = window.toastsVus.indexOf(m);
+    if (i >= 0) window.toastsVus.splice(0, i + 1);
+    return i >= 0;
   }, message);
 }
 
 // Clicks one of the two "💾 Enregistrer" buttons and returns config.json as the program wrote it.
 async function enregistrer(bouton = 0) {
   const reponse = page.waitForResponse((r) => r.url().endsWith('/api/config') && r.request().method() === 'POST');
+  await oublierToasts();
   await page.getByRole('button', { name: '💾 Enregistrer' }).nth(bouton).click();
   await reponse;
   await attendreToast('Configuration enregistrée');
@@ -165,6 +188,11 @@ test('la page a ses cartes, ses champs et leurs textes', async () => {
   const bulles = await page.locator('.info').evaluateAll((is) => is.map((i) => [i.textContent, i.title]));
   assert.ok(bulles.length >= 14 && bulles.every(([signe, bulle]) => signe === 'ⓘ' && bulle.length > 0));
   assert.ok(bulles.some(([, b]) => b === 'Ne proposer que les catégories cochées. Vide = toutes.'));
+  // The page speaks to the user as « vous », in its texts as in its hover texts.
+  const tout = await page.evaluate(() => document.body.innerText + '\n' +
+    [...document.querySelectorAll('[title]')].map((e) => e.title).join('\n'));
+  assert.deepEqual(tout.match(/(?<![\p{L}'’])(tu|te|toi|ton|ta|tes)(?![\p{L}])/giu) ?? [], []);
+  assert.doesNotMatch(tout, /\b(coche|décoche)\b/i);
 });
 
 test('sans section options, la page montre ses valeurs par défaut et enregistre chaque clé, dans l’ordre', async () => {
@@ -218,7 +246,8 @@ test('un enregistrement garde les autres clés à leur place et écrit les champ
   assert.deepEqual(Object.keys(o).slice(0, 5), ['mes_regions', 'seuil_valeur_euros', 'taille_lot', 'inconnue', 'filtres_categories']);
   assert.deepEqual([o.mes_regions, o.seuil_valeur_euros, o.inconnue], [['Corse'], 80, { a: 1 }]);
   assert.equal('filtre_categorie' in o, false);
-  assert.equal(ecrite.serveur.url, '  https://autre.example/  ');
+  // The address is kept without the spaces around it.
+  assert.equal(ecrite.serveur.url, 'https://autre.example/');
   assert.deepEqual(
     [o.depuis_jours, o.mode_ouverture, o.assistant_actif, o.limite_sociale_active, o.taille_lot,
       o.seuil_priorite_euros, o.seuil_social_euros, o.sites_exclus, o.reseaux_bloques, o.filtres_categories],
@@ -256,33 +285,227 @@ test('les anciennes règles : tous les réseaux bloqués et la catégorie unique
   }
 });
 
-test('la taille du lot est plafonnée à 20, au chargement comme à la saisie', async () => {
-  for (const [stockee, montree] of [[50, '20'], [null, '5'], ['abc', ''], [12, '12']]) {
-    await configurer({ taille_lot: stockee });
+const REFUS = '⚠️ Configuration non enregistrée : corrigez le champ signalé.';
+const MESSAGE_LOT = "Nombre d'onglets par ouverture invalide : choisissez un nombre entre 1 et 20.";
+const MESSAGE_ADRESSE = 'Adresse du serveur invalide : indiquez une adresse complète commençant par http:// ou https://.';
+const ERREUR_DU_CHAMP = { taille_lot: 'erreurTailleLot', serveur_url: 'erreurServeurUrl' };
+
+// What the user sees at a field: the message under it (null when none) and a red outline.
+async function signalement(champ) {
+  const zone = page.locator('#' + ERREUR_DU_CHAMP[champ]);
+  const rouge = await page.locator('#' + champ).evaluate((c) => {
+    const [r, g, b] = getComputedStyle(c).borderTopColor.match(/\d+/g).map(Number);
+    return c.getAttribute('aria-invalid') === 'true' && r > 180 && g < 90 && b < 90;
+  });
+  return { message: await zone.isVisible() ? await zone.innerText() : null, rouge };
+}
+
+// Clicks `declencheur` (the first "💾 Enregistrer" by default) and checks that the save is
+// refused at `champ`, which showed nothing before, without a request, config.json unchanged.
+async function refuse(champ, message, declencheur = page.locator('button.enregistrer').first()) {
+  assert.deepEqual(await signalement(champ), { message: null, rouge: false }, 'avant le clic');
+  const avant = ludavia.texteConfig();
+  const envois = [];
+  const noter = (r) => { if (r.method() === 'POST') envois.push(new URL(r.url()).pathname); };
+  page.on('request', noter);
+  await oublierToasts();
+  await declencheur.click();
+  await attendreToast(REFUS);
+  await page.waitForTimeout(200);
+  page.off('request', noter);
+  const saisie = `saisie « ${await page.locator('#' + champ).inputValue()} »`;
+  assert.deepEqual(await signalement(champ), { message, rouge: true }, saisie);
+  assert.deepEqual(envois, [], saisie);
+  assert.equal(ludavia.texteConfig(), avant, saisie);
+}
+
+test('la taille du lot : une valeur stockée se montre telle quelle, et une saisie hors de 1 à 20 est refusée au champ', async () => {
+  for (const [stockee, montree] of [[50, '50'], [null, '5'], ['abc', ''], [12, '12'], [0, '0']]) {
+    ecrireConfig({ taille_lot: stockee });
     await ouvrir();
     assert.equal(await valeur('taille_lot'), montree, `taille_lot ${stockee}`);
+    assert.deepEqual(await signalement('taille_lot'), { message: null, rouge: false });
   }
-  // An empty field is saved as 5.
-  await configurer({ taille_lot: 'abc' });
+  // An unreadable stored value shows as an empty field, saved as 5.
+  ecrireConfig({ taille_lot: 'abc' });
   await ouvrir();
   assert.equal((await enregistrer()).options.taille_lot, 5);
-  await page.waitForSelector('#toast:not(.visible)');
+
+  // A stored 50 is not quietly changed: the save says what to fix.
+  ecrireConfig({ taille_lot: 50 });
+  await ouvrir();
+  await refuse('taille_lot', MESSAGE_LOT);
+  assert.equal(await valeur('taille_lot'), '50');
 
   const champ = page.locator('#taille_lot');
+  for (const saisi of ['25', '0', '-1', '2.5', '21']) {
+    await champ.fill(saisi);
+    // Typing clears the earlier message; the value stays as typed until the save.
+    assert.deepEqual(await signalement('taille_lot'), { message: null, rouge: false }, `saisi « ${saisi} »`);
+    assert.equal(await valeur('taille_lot'), saisi);
+    await refuse('taille_lot', MESSAGE_LOT);
+  }
+  // "1e1" is a number to the field but not one a user means.
   await champ.fill('');
-  await champ.pressSequentially('0');
-  assert.equal(await valeur('taille_lot'), '1');
-  await page.waitForTimeout(400);
-  assert.equal(await page.locator('#toast.visible').count(), 0);
+  await champ.pressSequentially('1e');
+  await refuse('taille_lot', MESSAGE_LOT);
 
-  await champ.fill('');
-  await champ.pressSequentially('25');
-  assert.equal(await valeur('taille_lot'), '20');
-  await attendreToast('Maximum 20');
-  await champ.fill('');
-  await champ.pressSequentially('17');
-  assert.equal(await valeur('taille_lot'), '17');
-  assert.equal((await enregistrer()).options.taille_lot, 17);
+  for (const [saisi, enregistre] of [['20', 20], ['1', 1], ['', 5], ['17', 17]]) {
+    await champ.fill(saisi);
+    assert.equal((await enregistrer()).options.taille_lot, enregistre, `saisi « ${saisi} »`);
+  }
+  assert.deepEqual(await signalement('taille_lot'), { message: null, rouge: false });
+});
+
+test("l'adresse du serveur : vide ou complète en http(s), sinon refusée au champ, y compris avant une ouverture", async () => {
+  await configurer({ taille_lot: 3 });
+  await ouvrir();
+  const champ = page.locator('#serveur_url');
+  for (const saisie of ['concours.exemple.fr', 'ftp://concours.exemple.fr', 'http://', 'https:///chemin',
+    'http//concours.exemple.fr', 'javascript:alert(1)', 'https://concours exemple.fr', 'http:concours.exemple.fr']) {
+    await champ.fill(saisie);
+    await refuse('serveur_url', MESSAGE_ADRESSE);
+  }
+  // Both fields wrong: each says so.
+  await page.fill('#taille_lot', '0');
+  await champ.fill('concours.exemple.fr');
+  await refuse('serveur_url', MESSAGE_ADRESSE);
+  assert.deepEqual(await signalement('taille_lot'), { message: MESSAGE_LOT, rouge: true });
+  await page.fill('#taille_lot', '4');
+
+  // « 🌐 Ouvrir dans Chrome » saves first: a refused field means nothing is opened.
+  await champ.fill('www.concours.exemple.fr');
+  await refuse('serveur_url', MESSAGE_ADRESSE, page.locator('#bOuvrir'));
+  assert.ok(await page.locator('#bOuvrir').isEnabled());
+  assert.ok(await page.locator('#ouvertureEtat').isHidden());
+
+  for (const [saisie, enregistree] of [['', ''], ['  http://127.0.0.1:8080/api  ', 'http://127.0.0.1:8080/api'],
+    ['HTTPS://Concours.Exemple.fr/liste?x=1', 'HTTPS://Concours.Exemple.fr/liste?x=1'], [serveur.base, serveur.base]]) {
+    await champ.fill(saisie);
+    assert.equal((await enregistrer()).serveur.url, enregistree, `saisie « ${saisie} »`);
+  }
+  assert.equal(ludavia.lireConfig().options.taille_lot, 4);
+});
+
+test("un refus du programme s'affiche au champ qu'il nomme, et disparaît au prochain enregistrement réussi", async () => {
+  await configurer({ taille_lot: 3 });
+  await ouvrir();
+  // The page's own checks pass; the program receives what the page would never send.
+  const falsifier = (modifier) => page.route('**/api/config', (route) => {
+    if (route.request().method() !== 'POST') return route.continue();
+    return route.continue({ postData: modifier(route.request().postDataJSON()) });
+  });
+  const envoyerFalsifie = async () => {
+    const reponse = page.waitForResponse((r) => r.url().endsWith('/api/config') && r.request().method() === 'POST');
+    await oublierToasts();
+    await page.locator('button.enregistrer').first().click();
+    const r = await reponse;
+    return { status: r.status(), corps: await r.json() };
+  };
+  const avant = ludavia.texteConfig();
+
+  for (const [champ, modifier] of [
+    ['taille_lot', (doc) => JSON.stringify({ ...doc, options: { ...doc.options, taille_lot: 50 } })],
+    ['serveur_url', (doc) => JSON.stringify({ ...doc, serveur: { ...doc.serveur, url: 'concours.exemple.fr' } })],
+  ]) {
+    await falsifier(modifier);
+    const { status, corps } = await envoyerFalsifie();
+    assert.equal(status, 400);
+    assert.equal(corps.champ, champ);
+    await attendreToast(REFUS);
+    assert.deepEqual(await signalement(champ), { message: corps.message, rouge: true });
+    assert.ok(corps.message.length > 10);
+    await page.unroute('**/api/config');
+  }
+  assert.equal(ludavia.texteConfig(), avant);
+
+  // A refusal that names no field keeps the general message.
+  await falsifier(() => '[1, 2]');
+  assert.equal((await envoyerFalsifie()).status, 400);
+  await attendreToast('⚠️ Configuration non enregistrée (erreur 400).');
+  await page.unroute('**/api/config');
+
+  // The fields were not edited: the successful save is what clears their messages.
+  assert.equal((await enregistrer()).options.taille_lot, 3);
+  for (const champ of ['taille_lot', 'serveur_url']) {
+    assert.deepEqual(await signalement(champ), { message: null, rouge: false }, champ);
+  }
+});
+
+test('sans clé API, un avertissement suit le champ pendant la saisie', async () => {
+  const montre = async () => {
+    const avertissement = page.locator('#avertissementCle');
+    return (await avertissement.isVisible()) ? avertissement.innerText() : null;
+  };
+  const TEXTE = '⚠️ Sans clé API, le serveur de concours refusera probablement la liste.';
+  for (const [cle, attendu] of [['', TEXTE], ['   ', TEXTE], ['k', null]]) {
+    await configurer({}, { url: serveur.base, api_key: cle });
+    await ouvrir();
+    assert.equal(await montre(), attendu, `clé « ${cle} »`);
+  }
+  await configurer({}, { url: serveur.base });
+  await ouvrir();
+  assert.equal(await montre(), TEXTE);
+  await page.locator('#serveur_api_key').pressSequentially('a');
+  assert.equal(await montre(), null);
+  await page.locator('#serveur_api_key').press('Backspace');
+  assert.equal(await montre(), TEXTE);
+  await page.fill('#serveur_api_key', 'clé');
+  assert.equal((await enregistrer()).serveur.api_key, 'clé');
+  assert.equal(await montre(), null);
+});
+
+test('« Tester la connexion » interroge le serveur avec les champs tels que saisis, sans rien enregistrer', async () => {
+  // The stored address leads nowhere; the typed one is the contest server.
+  const ferme = await serveurConcours();
+  await ferme.fermer();
+  await configurer({ depuis_jours: 3 }, { url: ferme.base, api_key: 'ancienne' });
+  await ouvrir();
+  const avant = ludavia.texteConfig();
+  const bouton = page.locator('#bTesterConnexion');
+  const resultat = page.locator('#resultatConnexion');
+  assert.equal(await bouton.innerText(), '🔌 Tester la connexion');
+  assert.equal(await resultat.getAttribute('role'), 'status');
+  const envois = [];
+  page.on('request', (r) => { if (r.method() === 'POST') envois.push([new URL(r.url()).pathname, r.postDataJSON()]); });
+  const couleur = () => resultat.evaluate((e) => getComputedStyle(e).color);
+
+  serveur.servir([concours(1501, 'Un', 'Un mug'), concours(1502, 'Deux', 'Un vélo'), concours(1503, 'Trois', '')], 1200);
+  await page.fill('#serveur_url', `  ${serveur.base}  `);
+  await page.fill('#serveur_api_key', 'nouvelle');
+  await page.fill('#depuis_jours', '7');
+  await bouton.click();
+  await page.waitForFunction(() => document.getElementById('resultatConnexion').textContent === 'Test en cours…');
+  assert.ok(await bouton.isDisabled());
+  await page.waitForFunction(() => !document.getElementById('bTesterConnexion').disabled);
+  assert.equal(await resultat.innerText(), '✅ 3 concours disponibles');
+  const vert = await couleur();
+  assert.deepEqual(envois, [['/api/tester-connexion', { url: serveur.base, api_key: 'nouvelle', depuis_jours: 7 }]]);
+
+  // An empty window goes as null; a server that does not answer is told in French, in red.
+  await page.fill('#serveur_url', ferme.base);
+  await page.fill('#depuis_jours', '');
+  await bouton.click();
+  await page.waitForFunction(() => !document.getElementById('bTesterConnexion').disabled &&
+    !document.getElementById('resultatConnexion').textContent.startsWith('Test en cours'));
+  assert.match(await resultat.innerText(), /Serveur injoignable/);
+  assert.equal(envois[1][1].depuis_jours, null);
+  const rouge = await couleur();
+  assert.notEqual(rouge, vert);
+
+  // A request the program cannot even send.
+  await page.fill('#serveur_url', '');
+  await bouton.click();
+  await page.waitForFunction(() => !document.getElementById('bTesterConnexion').disabled &&
+    !document.getElementById('resultatConnexion').textContent.startsWith('Test en cours'));
+  const texteErreur = await resultat.innerText();
+  assert.match(texteErreur, /adresse/i);
+  assert.doesNotMatch(texteErreur, /\b(error|invalid|failed|host)\b/i);
+  assert.equal(await couleur(), rouge);
+
+  assert.equal(ludavia.texteConfig(), avant);
+  assert.deepEqual(envois.map(([chemin]) => chemin), Array(3).fill('/api/tester-connexion'));
+  serveur.servir([]);
 });
 
 test('les profils Chrome : sélecteur, cases multi-profil, textes échappés et quatre au plus', async () => {
@@ -373,11 +596,19 @@ function aujourdhuiUtc() {
   return `${d.slice(8, 10)}/${d.slice(5, 7)}/${d.slice(0, 4)}`;
 }
 
-test('le tableau de bord : vide, puis les participations avec leurs textes tels quels et le trophée', async () => {
+// The tiles as lines of text; the thousands separator may be any kind of space.
+const tuiles = () => page.locator('#dashTiles .tuile').evaluateAll((ts) =>
+  ts.map((t) => t.innerText.replace(/[\u00a0\u202f]/g, ' ').split('\n')));
+
+// Each history row as [title, prize, profile, status badge, date].
+const lignesHisto = () => page.locator('#histoBody tr').evaluateAll((trs) => trs.map((tr) =>
+  [0, 1, 2].map((i) => tr.cells[i].innerText.trim())
+    .concat([tr.querySelector('.badge').innerText, tr.cells[4].innerText.trim()])));
+
+test('le tableau de bord : vide, puis les participations avec leurs textes tels quels, leurs statuts en mots et le trophée', async () => {
   await configurer({});
   await ouvrir();
   assert.deepEqual(await page.locator('#stats .puce').allInnerTexts(), ["Rien ouvert pour l'instant"]);
-  const tuiles = () => page.locator('#dashTiles .tuile').evaluateAll((ts) => ts.map((t) => t.innerText.split('\n')));
   assert.deepEqual(await tuiles(), [['0', 'Concours suivis'], ['0', 'Validés'], ['0', 'À vérifier'], ['🏆 0', 'Lots gagnés']]);
   assert.equal(await page.locator('#histoBody tr').count(), 0);
   assert.equal(await texte('histoVide'), "Aucune participation pour l'instant.");
@@ -385,7 +616,7 @@ test('le tableau de bord : vide, puis les participations avec leurs textes tels 
   // Three contests reported by the companion extension: their rows come from the contest list.
   const drole = "https://annuaire.example/c/901?nom=l'été&x=<1>";
   serveur.servir([
-    concours(901, `L'offre "spéciale" <b>gratuite</b> & co`, '<i>Un séjour</i> & 500 €', { participation_url: drole }),
+    concours(901, `L'offre "spéciale" <b>gratuite</b> & co`, '<i>Un séjour</i> & 1500 €', { participation_url: drole }),
     concours(902, 'Jeu simple', 'Un mug'),
     concours(903, 'Jeu raté', ''),
   ]);
@@ -401,56 +632,145 @@ test('le tableau de bord : vide, puis les participations avec leurs textes tels 
   const puces = await page.locator('#stats .puce').allInnerTexts();
   assert.equal(puces[0], '3 suivi(s)');
   assert.equal(await page.locator('#stats .puce b').first().innerText(), '3');
-  assert.deepEqual(puces.slice(1).sort(), ['a_verifier : 1', 'non_participe : 1', 'valide : 1']);
+  assert.deepEqual(puces.slice(1).sort(), ['Participé : 1', 'Pas participé : 1', 'À vérifier : 1']);
   assert.deepEqual(await tuiles(), [['3', 'Concours suivis'], ['1', 'Validés'], ['1', 'À vérifier'], ['🏆 0', 'Lots gagnés']]);
   assert.ok(await page.locator('#histoVide').isHidden());
 
-  const lignes = await page.locator('#histoBody tr').evaluateAll((trs) =>
-    trs.map((tr) => [...tr.cells].slice(0, 5).map((td) => td.innerText.trim())));
+  const lignes = await lignesHisto();
   const parTitre = Object.fromEntries(lignes.map((l) => [l[0], l.slice(1)]));
   assert.equal(lignes.length, 3);
   assert.ok([jour, aujourdhuiUtc()].includes(parTitre['Jeu simple'][3]), parTitre['Jeu simple'][3]);
   const date = parTitre['Jeu simple'][3];
   assert.deepEqual(parTitre, {
-    [`L'offre "spéciale" <b>gratuite</b> & co`]: ['<i>Un séjour</i> & 500 €', '—', 'a_verifier', date],
-    'Jeu simple': ['Un mug', '—', 'participé ✓', date],
-    'Jeu raté': ['', '—', 'non participé', date],
+    [`L'offre "spéciale" <b>gratuite</b> & co`]: ['<i>Un séjour</i> & 1500 €', '—', 'À vérifier', date],
+    'Jeu simple': ['Un mug', '—', 'Participé', date],
+    'Jeu raté': ['', '—', 'Pas participé', date],
   });
   assert.equal(await page.locator('#histoBody b, #histoBody i').count(), 0);
   assert.deepEqual(await page.locator('#histoBody .badge').evaluateAll((bs) => bs.map((b) => b.className).sort()),
     ['badge ambre', 'badge rouge', 'badge vert']);
 
-  // The trophy sends back the address exactly as received, and the dashboard follows.
-  const trophee = page.locator('#histoBody tr', { hasText: 'spéciale' }).locator('.trophee');
-  assert.equal(await trophee.getAttribute('data-url'), drole);
+  // The trophy sends back the address exactly as received, and the dashboard follows: the
+  // count of won prizes and their total value, "~" when a value in it is an estimate.
+  const trophee = (titre) => page.locator('#histoBody tr', { hasText: titre }).locator('.trophee');
+  assert.equal(await trophee('spéciale').getAttribute('data-url'), drole);
   const opacite = () => page.evaluate(() =>
     getComputedStyle(document.querySelector('#histoBody .trophee[data-url*="901"]')).opacity);
   // Clicks a trophy and waits for the dashboard refresh that follows.
-  const basculer = async () => {
+  const basculer = async (titre) => {
     const fin = page.waitForResponse((r) => r.url().endsWith('/api/historique'));
-    await trophee.click();
+    await trophee(titre).click();
     await fin;
     await page.waitForTimeout(100);
   };
   assert.ok(Number(await opacite()) < 0.5);
   const envois = [];
   page.on('request', (r) => { if (r.url().endsWith('/api/gagne')) envois.push(r.postDataJSON()); });
-  await basculer();
-  assert.deepEqual((await tuiles())[3], ['🏆 1', 'Lots gagnés']);
+  await basculer('spéciale');
+  assert.deepEqual((await tuiles())[3], ['🏆 1', 'Lots gagnés', '1 500 € gagnés']);
   assert.deepEqual(envois, [{ participation_url: drole, gagne: true }]);
   assert.equal(await opacite(), '1');
   assert.equal(await page.locator('#histoBody .trophee.allume').count(), 1);
+  // A mug has no stated value: the total becomes an estimate.
+  await basculer('Jeu simple');
+  assert.deepEqual((await tuiles())[3], ['🏆 2', 'Lots gagnés', '~1 530 € gagnés']);
 
   await page.reload();
   await chargee();
-  assert.deepEqual((await tuiles())[3], ['🏆 1', 'Lots gagnés']);
+  assert.deepEqual((await tuiles())[3], ['🏆 2', 'Lots gagnés', '~1 530 € gagnés']);
   assert.equal(await opacite(), '1');
-  await basculer();
-  assert.deepEqual((await tuiles())[3], ['🏆 0', 'Lots gagnés']);
+  await basculer('spéciale');
+  assert.deepEqual((await tuiles())[3], ['🏆 1', 'Lots gagnés', '~30 € gagnés']);
   assert.ok(Number(await opacite()) < 0.5);
+  await basculer('Jeu simple');
+  assert.deepEqual((await tuiles())[3], ['🏆 0', 'Lots gagnés']);
   assert.equal(await page.locator('#histoBody .trophee.allume').count(), 0);
   const historique = await (await fetch(ADRESSE + '/api/historique')).json();
   assert.equal(historique.lignes.find((l) => l.participation_url === drole).gagne, 0);
+});
+
+test("« ✅ J'ai participé » et « 🚫 Pas participé » changent le statut de la ligne et les compteurs, même après rechargement", async () => {
+  const drole = `https://annuaire.example/c/951?a="x"&b='<y>'`;
+  serveur.servir([
+    concours(951, 'Jeu à confirmer', 'Une tablette', { participation_url: drole }),
+    concours(952, 'Jeu au statut inconnu du programme', 'Un livre'),
+    concours(953, 'Jeu seulement retenu', 'Un stylo'),
+  ]);
+  await configurer({});
+  assert.equal((await poster('/api/statut', { url: drole, statut: 'a_verifier' })).status, 200);
+  // A status the companion may report that the page has no word for, and a retained contest
+  // never opened: both counted under Actions.
+  assert.equal((await poster('/api/statut', { url: 'https://annuaire.example/c/952', statut: '<b>rappel</b>' })).status, 200);
+  assert.equal((await poster('/api/decision', { ...concours(953, 'Jeu seulement retenu', 'Un stylo'), decision: 'manuel' })).status, 200);
+
+  await ouvrir({ viewport: { width: 900, height: 640 } });
+  const puces = await page.locator('#stats .puce').allInnerTexts();
+  assert.ok(puces.includes('<b>rappel</b> : 1'), puces.join(' | '));
+  assert.ok(puces.some((p) => /^Jamais ouvert : \d+$/.test(p)), puces.join(' | '));
+  assert.ok(puces.every((p) => !/a_verifier|non_participe|valide|jamais ouvert/.test(p)), puces.join(' | '));
+  // The total's figure is the only bold text: the status came in as text.
+  assert.equal(await page.locator('#stats b, #histoBody b').count(), 1);
+
+  const ligne = page.locator('#histoBody tr', { hasText: 'Jeu à confirmer' });
+  const inconnue = page.locator('#histoBody tr', { hasText: 'statut inconnu' });
+  assert.equal(await inconnue.locator('.badge').innerText(), '<b>rappel</b>');
+  const etatBoutons = (l) => l.locator('button.statut-btn').evaluateAll((bs) =>
+    bs.map((b) => [b.textContent, b.getAttribute('aria-pressed')]));
+  assert.deepEqual(await etatBoutons(ligne), [["✅ J'ai participé", 'false'], ['🚫 Pas participé', 'false']]);
+  assert.deepEqual(await etatBoutons(inconnue), [["✅ J'ai participé", 'false'], ['🚫 Pas participé', 'false']]);
+  // At 900 px the badges stay on one line and the buttons inside the table's box.
+  for (const b of await page.locator('#histoBody .badge:not(.autre)').all()) {
+    assert.equal(await b.evaluate((e) => e.getClientRects().length === 1 && e.offsetHeight < 26), true);
+  }
+  assert.equal(await page.locator('.tableau').evaluate((t) => t.scrollWidth <= t.clientWidth), true);
+
+  const envois = [];
+  page.on('request', (r) => { if (r.url().endsWith('/api/statut')) envois.push(r.postDataJSON()); });
+  const compteurs = async () => Object.fromEntries((await tuiles()).slice(0, 3).map(([n, l]) => [l, Number(n)]));
+  const choisir = async (l, nom) => {
+    const fin = page.waitForResponse((r) => r.url().endsWith('/api/historique'));
+    await l.getByRole('button', { name: nom }).click();
+    await fin;
+    await page.waitForTimeout(100);
+  };
+
+  const avant = await compteurs();
+  await choisir(ligne, "✅ J'ai participé");
+  assert.equal(await ligne.locator('.badge').innerText(), 'Participé');
+  assert.deepEqual(await etatBoutons(ligne), [["✅ J'ai participé", 'true'], ['🚫 Pas participé', 'false']]);
+  assert.ok(await ligne.getByRole('button', { name: "✅ J'ai participé" }).isDisabled());
+  assert.deepEqual(await compteurs(), { ...avant, 'Validés': avant['Validés'] + 1, 'À vérifier': avant['À vérifier'] - 1 });
+
+  await page.reload();
+  await chargee();
+  assert.equal(await ligne.locator('.badge').innerText(), 'Participé');
+  assert.deepEqual(await compteurs(), { ...avant, 'Validés': avant['Validés'] + 1, 'À vérifier': avant['À vérifier'] - 1 });
+  await choisir(ligne, '🚫 Pas participé');
+  assert.equal(await ligne.locator('.badge').innerText(), 'Pas participé');
+  assert.deepEqual(await etatBoutons(ligne), [["✅ J'ai participé", 'false'], ['🚫 Pas participé', 'true']]);
+  assert.deepEqual(await compteurs(), { ...avant, 'À vérifier': avant['À vérifier'] - 1 });
+
+  await choisir(inconnue, "✅ J'ai participé");
+  assert.equal(await inconnue.locator('.badge').innerText(), 'Participé');
+  assert.deepEqual(await compteurs(), { ...avant, 'Validés': avant['Validés'] + 1, 'À vérifier': avant['À vérifier'] - 1 });
+  assert.deepEqual(envois, [
+    { participation_url: drole, statut: 'valide' },
+    { participation_url: drole, statut: 'non_participe' },
+    { participation_url: 'https://annuaire.example/c/952', statut: 'valide' },
+  ]);
+  const historique = (await (await fetch(ADRESSE + '/api/historique')).json()).lignes;
+  assert.equal(historique.find((l) => l.participation_url === drole).statut_participation, 'non_participe');
+
+  // A refusal of the program is said, and the row stays usable.
+  await page.route('**/api/statut', (route) => route.fulfill({ status: 500, contentType: 'application/json',
+    body: JSON.stringify({ ok: false, message: 'base de données verrouillée' }) }));
+  const fin = page.waitForResponse((r) => r.url().endsWith('/api/historique'));
+  await ligne.getByRole('button', { name: "✅ J'ai participé" }).click();
+  await attendreToast('⚠️ Non enregistré : base de données verrouillée');
+  await fin;
+  await page.waitForTimeout(100);
+  assert.equal(await ligne.locator('.badge').innerText(), 'Pas participé');
+  assert.ok(await ligne.getByRole('button', { name: "✅ J'ai participé" }).isEnabled());
 });
 
 // The program looks for Chrome in fixed places only; without it, pages go to the fake default
@@ -500,8 +820,10 @@ test("« 🌐 Ouvrir dans Chrome » enregistre d'abord, montre l'ouverture en co
   assert.ok(trace().includes(liste[0].participation_url));
   const ligne = page.locator('#histoBody tr', { hasText: 'Gros lot' });
   await ligne.waitFor();
-  assert.deepEqual((await ligne.locator('td').allInnerTexts()).slice(0, 4),
-    ['Gros lot', 'Un téléviseur de 900 €', 'profil par défaut', 'a_verifier']);
+  assert.deepEqual((await ligne.locator('td').allInnerTexts()).slice(0, 3),
+    ['Gros lot', 'Un téléviseur de 900 €', 'profil par défaut']);
+  assert.equal(await ligne.locator('.badge').innerText(), 'À vérifier');
+  const vert = await etat.evaluate((e) => getComputedStyle(e).color);
   const apres = await tuiles();
   assert.deepEqual([apres[0], apres[2]], [avant[0], String(Number(avant[2]) + 1)]);
 
@@ -511,11 +833,55 @@ test("« 🌐 Ouvrir dans Chrome » enregistre d'abord, montre l'ouverture en co
   assert.equal(await etat.innerText(), '1 onglet(s) ouvert(s).');
   assert.ok(trace().includes(liste[1].participation_url));
 
+  // Nothing opened is not shown as a success, and with no suggestion waiting there is no link.
   await page.waitForSelector('#toast:not(.visible)');
   await bouton.click();
   await attendreToast("Rien à ouvrir pour l'instant.");
   assert.equal(await etat.innerText(), "Rien à ouvrir pour l'instant.");
+  assert.notEqual(await etat.evaluate((e) => getComputedStyle(e).color), vert);
+  assert.equal(await etat.locator('a').count(), 0);
   assert.ok(!trace().includes(liste[2].participation_url));
+});
+
+test("« 🌐 Ouvrir dans Chrome » sans concours retenu mais avec des suggestions à valider mène à « Choix des lots »", { skip: CHROME_INSTALLE }, async () => {
+  // Two suggestions nobody validated, and a retained contest without any web address.
+  const liste = [
+    concours(1301, 'Suggéré un', 'Un téléviseur de 900 €'),
+    concours(1302, 'Suggéré deux', 'Un bon de 300 €'),
+    concours(1303, 'Sans <adresse> & co', 'Un vélo de 500 €', { participation_url: 'annuaire:1303' }),
+  ];
+  serveur.servir(liste);
+  await configurer({});
+  assert.equal((await poster('/api/decision', { ...liste[2], decision: 'manuel' })).status, 200);
+  await ouvrir();
+  const etat = page.locator('#ouvertureEtat');
+  await page.locator('#bOuvrir').click();
+  const attendu = 'Rien à ouvrir : 2 concours suggérés attendent votre validation dans « Choix des lots ». ' +
+    '⚠️ 1 concours sans adresse web valide laissé de côté : Sans <adresse> & co.';
+  await attendreToast(attendu);
+  const lien = page.locator('#lienValiderSuggestions');
+  // The message as received, then the link.
+  assert.deepEqual(await etat.evaluate((e) => [...e.childNodes].map((n) => n.textContent)),
+    [attendu, await lien.textContent()]);
+  assert.equal(await lien.getAttribute('href'), '/triage');
+  assert.match(await lien.innerText(), /Choix des lots/);
+  // Amber or blue, not the green of a success nor the red of a failure.
+  const [r, g, b] = (await etat.evaluate((e) => getComputedStyle(e).color)).match(/\d+/g).map(Number);
+  assert.ok(!(g > r && g > b) && !(r > 150 && g < 60), `couleur ${r}, ${g}, ${b}`);
+  assert.equal(await etat.locator('adresse').count(), 0);
+  // The message reads as lines beside or under the button, the link inside it.
+  const boite = await etat.boundingBox();
+  const bouton = await page.locator('#bOuvrir').boundingBox();
+  const cadreLien = await lien.boundingBox();
+  assert.ok(boite.x >= bouton.x + bouton.width || boite.y >= bouton.y + bouton.height, JSON.stringify([boite, bouton]));
+  assert.ok(boite.width > 300 && boite.height < 100, JSON.stringify(boite));
+  assert.ok(cadreLien.x >= boite.x && cadreLien.x + cadreLien.width <= boite.x + boite.width + 1 &&
+    cadreLien.y >= boite.y && cadreLien.y + cadreLien.height <= boite.y + boite.height + 1, JSON.stringify([cadreLien, boite]));
+
+  await lien.click();
+  await page.waitForURL(ADRESSE + '/triage');
+  await page.locator('#triBody tr').first().waitFor();
+  assert.equal(await page.locator('#triBody .suggere').count(), 2);
 });
 
 test("quand l'enregistrement échoue, rien n'est ouvert et le bouton reste utilisable", { skip: CHROME_INSTALLE }, async () => {

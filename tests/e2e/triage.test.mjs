@@ -16,18 +16,18 @@ after(async () => {
   assert.equal(await ludavia.arreter(), 0);
 });
 
-async function configurer(url = serveur.base, options = {}) {
+async function configurer(url = serveur.base, options = {}, serveurCfg = { api_key: 'k' }) {
   const r = await fetch(`${ADRESSE}/api/config`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ serveur: { url, api_key: 'k' }, options }),
+    body: JSON.stringify({ serveur: { url, ...serveurCfg }, options }),
   });
   assert.equal(r.status, 200);
 }
 
 // Opens the triage page on `liste` and waits until its first load is shown.
-async function ouvrir(liste) {
-  await configurer();
+async function ouvrir(liste, options = {}) {
+  await configurer(serveur.base, options);
   serveur.servir(liste);
   await page?.close();
   page = await ludavia.navigateur.newPage();
@@ -61,7 +61,10 @@ test('la page a ses textes, et le tableau montre valeurs, lieu et puces', async 
     ['💰 Plus gros lots', '🆕 Importés récemment', '⏰ Clôture la plus proche', "🕒 Date d'ajout serveur"]);
   assert.deepEqual(await page.locator('thead th').allInnerTexts(), ['CONCOURS', 'LOT', 'VALEUR', 'SITE', 'DÉCISION']);
   assert.ok(await page.locator('#erreurServeur').isHidden());
+  assert.ok(await page.locator('#avertissementCle').isHidden());
   assert.ok(await page.locator('#triVide').isHidden());
+  // No priority threshold, every address launchable: no marker, no warning.
+  assert.equal(await page.locator('#triBody .prioritaire, #triBody .sans-adresse').count(), 0);
 
   const cellules = await lignesTableau().evaluateAll((trs) => trs.map((tr) =>
     [...tr.cells].map((td) => td.innerText.trim())));
@@ -280,4 +283,79 @@ test('quand Ludavia ne répond plus, la page garde ses lignes et le dit en fran�
   await page.getByRole('button', { name: '🚫 Non merci' }).click();
   await page.waitForFunction(() => document.getElementById('toast').innerText.includes('non enregistrée'));
   assert.deepEqual(await lignesTableau().locator('button.dec.choisie').allInnerTexts(), ['🚫 Non merci']);
+});
+
+test('« ⚡ prioritaire » marque les lots qui atteignent le seuil, et un concours sans adresse web le dit et peut être refusé', async () => {
+  await ouvrir([
+    concours(1601, 'Gros lot', 'Un téléviseur de 900 €'),
+    concours(1602, 'Juste au seuil', 'Un bon de 500 €'),
+    concours(1603, 'Petit lot', 'Un bon de 200 €'),
+    // The key is no web address, and there is no other: it can never be opened.
+    concours(1604, 'Sans <b>adresse</b>', 'Une console de 700 €', { participation_url: 'annuaire:1604' }),
+    // The key is no web address, but the organiser's page is.
+    concours(1605, 'Adresse finale seule', 'Un vélo de 100 €',
+      { participation_url: 'annuaire:1605', url_finale: 'https://organisateur.example/jeu' }),
+    concours(1606, 'Adresse ftp', 'Un livre de 20 €', { participation_url: 'ftp://annuaire.example/c/1606' }),
+    concours(1607, 'Partagez notre page Facebook', 'Un bon de 50 €'),
+  ], { seuil_priorite_euros: 500 });
+  const parTitre = Object.fromEntries(await lignesTableau().evaluateAll((trs) => trs.map((tr) => [
+    tr.cells[0].firstChild.textContent,
+    [tr.querySelector('.prioritaire')?.innerText ?? null, tr.querySelector('.sans-adresse')?.innerText ?? null],
+  ])));
+  const ALERTE = "⚠️ Pas d'adresse web valide : ce concours ne pourra pas être ouvert.";
+  assert.deepEqual(parTitre, {
+    'Gros lot': ['⚡ prioritaire', null],
+    'Juste au seuil': ['⚡ prioritaire', null],
+    'Petit lot': [null, null],
+    'Sans <b>adresse</b>': ['⚡ prioritaire', ALERTE],
+    'Adresse finale seule': [null, null],
+    'Adresse ftp': [null, ALERTE],
+    'Partagez notre page Facebook': [null, null],
+  });
+  assert.equal(await page.locator('#triBody b').count(), 0);
+  // The marker, the warning and the site's pill stay within their column at the narrow width.
+  await page.setViewportSize({ width: 900, height: 640 });
+  const debordements = await page.locator('#triBody .prioritaire, #triBody .sans-adresse, #triBody .puce').evaluateAll((es) =>
+    es.filter((e) => {
+      const td = e.closest('td');
+      const droite = Math.max(e.getBoundingClientRect().right, e.getBoundingClientRect().left + e.scrollWidth);
+      return droite > td.getBoundingClientRect().right - parseFloat(getComputedStyle(td).paddingRight) + 1;
+    }).length);
+  assert.equal(debordements, 0);
+
+  const ligne = lignesTableau().filter({ hasText: 'Sans <b>adresse</b>' });
+  await ligne.getByRole('button', { name: '🚫 Non merci' }).click();
+  await page.locator('#toast.visible').waitFor();
+  assert.equal(await page.locator('#toast').innerText(), 'Décision enregistrée');
+  assert.equal(await ligne.locator('.sans-adresse').innerText(), ALERTE);
+  assert.equal((await apiTriage()).find((l) => l.id === 1604).decision, 'aucune');
+});
+
+test("sans clé API, un avertissement renvoie vers l'accueil, sans retarder la liste", async () => {
+  const avertissement = () => page.locator('#avertissementCle');
+  for (const cle of [{ api_key: '' }, {}, { api_key: '  ' }]) {
+    await configurer(serveur.base, {}, cle);
+    serveur.servir([concours(1701, 'Jeu', '900 €')]);
+    await page?.close();
+    page = await ludavia.navigateur.newPage();
+    // The settings come late: the list does not wait for them.
+    let liberer;
+    const retenue = new Promise((ok) => { liberer = ok; });
+    await page.route('**/api/config', async (route) => { await retenue; await route.continue(); });
+    await page.goto(`${ADRESSE}/triage`);
+    await lignesTableau().first().waitFor();
+    assert.ok(await avertissement().isHidden());
+    liberer();
+    await avertissement().waitFor();
+    assert.equal(await avertissement().innerText(),
+      "⚠️ Aucune clé API n'est renseignée : le serveur de concours risque de refuser la liste. Renseignez-la sur l'accueil.");
+    assert.equal(await avertissement().getByRole('link').getAttribute('href'), '/');
+    assert.ok(await page.locator('#erreurServeur').isHidden(), JSON.stringify(cle));
+  }
+
+  await configurer(serveur.base, {}, { api_key: 'k' });
+  await page.reload();
+  await page.locator('#chargement').waitFor({ state: 'hidden' });
+  await page.waitForLoadState('networkidle');
+  assert.ok(await avertissement().isHidden());
 });
