@@ -100,20 +100,4 @@ bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view 
   return un_succes;
 }
 
-store::Document prochain_lot(const store::Document& concours_retenus,
-                             const std::set<std::string>& deja_ouverts, std::string_view mode,
-                             std::int64_t taille_lot) {
-  const std::int64_t taille = mode == "un" ? 1 : std::max<std::int64_t>(taille_lot, 1);
-  store::Document lot = store::Document::array();
-  for (const store::Document& concours : concours_retenus) {
-    if (static_cast<std::int64_t>(lot.size()) >= taille) break;
-    const auto url = concours.find("participation_url");
-    if (url != concours.end() && url->is_string() &&
-        deja_ouverts.contains(url->get_ref<const std::string&>()))
-      continue;
-    lot.push_back(concours);
-  }
-  return lot;
-}
-
 }  // namespace ludavia::browser

@@ -42,11 +42,4 @@ bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view 
                          const std::vector<std::string>& profils,
                          std::span<const std::string> candidats);
 
-// The next batch: the contests of `concours_retenus` (in their order) whose participation_url is
-// not in `deja_ouverts`; only the first in mode "un", else the first `taille_lot`, and at least
-// one when any remains.
-store::Document prochain_lot(const store::Document& concours_retenus,
-                             const std::set<std::string>& deja_ouverts,
-                             std::string_view mode = "lot", std::int64_t taille_lot = 5);
-
 }  // namespace ludavia::browser

@@ -99,6 +99,37 @@ std::string message_multi_profil(std::size_t concours, std::size_t profils) {
 
 }  // namespace
 
+ProchainLot prochain_lot(const Document& concours_retenus,
+                         const std::set<std::string>& deja_ouverts, std::string_view mode,
+                         std::int64_t taille_lot, std::optional<std::int64_t> sociaux_permis) {
+  const std::size_t place =
+      mode == "un" ? 1 : static_cast<std::size_t>(std::max<std::int64_t>(taille_lot, 1));
+  ProchainLot prochain;
+  std::int64_t sociaux = 0;
+  for (const Document& concours : concours_retenus) {
+    if (deja_ouverts.contains(std::string(texte_de(concours, "participation_url")))) continue;
+    auto adresse = adresse_a_ouvrir(concours);
+    if (!adresse) {
+      // Named at every opening, whether the batch is full or not, until the user declines it.
+      const std::string_view titre = texte_de(concours, "titre");
+      prochain.sans_adresse.emplace_back(titre.empty() ? texte_de(concours, "participation_url")
+                                                       : titre);
+      continue;
+    }
+    if (prochain.lot.size() >= place) continue;
+    if (sociaux_permis && est_social(concours)) {
+      if (sociaux >= *sociaux_permis) {
+        ++prochain.reportes;
+        continue;
+      }
+      ++sociaux;
+    }
+    prochain.lot.push_back(concours);
+    prochain.adresses.push_back(std::move(*adresse));
+  }
+  return prochain;
+}
+
 Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& store,
                            std::chrono::year_month_day aujourdhui) {
   const Document cfg = store::charger_config(dossiers);
@@ -137,44 +168,18 @@ Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore&
     const std::string mode = mode_texte != options.end() && mode_texte->is_string()
                                  ? mode_texte->get<std::string>()
                                  : "lot";
-    const std::size_t place = mode == "un" ? 1 : static_cast<std::size_t>(taille);
-    const std::set<std::string> deja_ouverts = store.deja_ouverts();
 
     // The cap on social-network contests over the last 24 hours.
     const std::int64_t plafond = analysis::entier_reglage_ou(options, "social_par_jour", 10);
     const bool plafonne =
         vrai(options.value("limite_sociale_active", Document(true))) && plafond > 0;
-    const std::int64_t permis =
-        plafonne ? std::max<std::int64_t>(plafond - store.compter_social_24h(), 0) : 0;
-
-    // The batch is filled in opening order: a contest that cannot go now (no web address, or a
-    // social contest over the cap) is passed over and the next one takes its place, so that
-    // nothing ahead in the queue keeps the others waiting. Passed-over contests stay retained.
-    Document lot = Document::array();
-    std::vector<std::string> adresses;
-    std::vector<std::string> sans_adresse;
-    std::int64_t sociaux_gardes = 0;
-    std::int64_t reportes = 0;
-    for (const Document& concours : retenus) {
-      if (deja_ouverts.contains(std::string(texte_de(concours, "participation_url")))) continue;
-      auto adresse = adresse_a_ouvrir(concours);
-      if (!adresse) {
-        // Named at every opening, whether the batch is full or not, until the user declines it.
-        const std::string_view titre = texte_de(concours, "titre");
-        sans_adresse.emplace_back(titre.empty() ? texte_de(concours, "participation_url") : titre);
-        continue;
-      }
-      if (lot.size() >= place) continue;
-      if (plafonne && est_social(concours)) {
-        if (sociaux_gardes >= permis) {
-          ++reportes;
-          continue;
-        }
-        ++sociaux_gardes;
-      }
-      lot.push_back(concours);
-      adresses.push_back(std::move(*adresse));
-    }
+    const std::optional<std::int64_t> permis =
+        plafonne ? std::optional(std::max<std::int64_t>(plafond - store.compter_social_24h(), 0))
+                 : std::nullopt;
+    const ProchainLot prochain = prochain_lot(retenus, store.deja_ouverts(), mode, taille, permis);
+    const Document& lot = prochain.lot;
+    const std::vector<std::string>& sans_adresse = prochain.sans_adresse;
+    const std::int64_t reportes = prochain.reportes;
 
     const std::string suite_sans_adresse = message_sans_adresse(sans_adresse);
     const auto avec_sans_adresse = [&sans_adresse](Document reponse) {
@@ -218,16 +223,17 @@ Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore&
     std::string profil_texte;
     if (multi) {
       lance = lancement.candidats_chrome
-                  ? browser::ouvrir_multi_profil(adresses, "chrome", profils,
+                  ? browser::ouvrir_multi_profil(prochain.adresses, "chrome", profils,
                                                  *lancement.candidats_chrome)
-                  : browser::ouvrir_multi_profil(adresses, "chrome", profils);
+                  : browser::ouvrir_multi_profil(prochain.adresses, "chrome", profils);
       for (std::size_t i = 0; i < profils.size(); ++i)
         profil_texte += (i == 0 ? "" : ", ") + profils[i];
     } else {
       const std::string profil(texte_de(options, "profil_chrome"));
       lance = lancement.candidats_chrome
-                  ? browser::ouvrir_urls(adresses, "chrome", profil, *lancement.candidats_chrome)
-                  : browser::ouvrir_urls(adresses, "chrome", profil);
+                  ? browser::ouvrir_urls(prochain.adresses, "chrome", profil,
+                                         *lancement.candidats_chrome)
+                  : browser::ouvrir_urls(prochain.adresses, "chrome", profil);
       profil_texte = profil.empty() ? "profil par défaut" : profil;
     }
     if (!lance) return {200, Document{{"ok", false}, {"message", CHROME_INTROUVABLE}}};

@@ -10,8 +10,10 @@ namespace ludavia::triage {
 
 namespace {
 
-// A blank or a control character would be quietly encoded or dropped on the way to the server,
-// which would then be asked at an address the user never wrote.
+// Stricter than what a browser may be given: a contest page comes as the site wrote it, but this
+// address is typed by the user, where a blank is a mistake. A blank or a control character would be
+// quietly encoded or dropped on the way to the server, which would then be asked at an address the
+// user never wrote.
 bool adresse_de_serveur(std::string_view url) {
   if (std::ranges::any_of(url, [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
     return false;
@@ -47,9 +49,10 @@ std::optional<ChampRefuse> verifier_config(const Document& cfg) {
   const Document& options = analysis::section(cfg, "options");
   if (const auto taille = options.find("taille_lot");
       taille != options.end() && !taille->is_null() && !taille_acceptee(*taille))
-    return ChampRefuse{"taille_lot",
-                       "Nombre d'onglets par ouverture invalide : choisissez un nombre entre 1 et "
-                       "20."};
+    return ChampRefuse{
+        "taille_lot",
+        "Nombre de concours par ouverture invalide : choisissez un nombre entre 1 et "
+        "20."};
   return std::nullopt;
 }
 

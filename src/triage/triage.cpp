@@ -269,7 +269,10 @@ std::int64_t suggestions_en_attente(const Document& cfg, Document liste, store::
   const auto suivi = store.decisions_connues();
   std::int64_t n = 0;
   for (const Ligne& l : construire_lignes(reglages, liste, suivi, {}, aujourdhui))
-    if (l.document.at("auto") == true && l.document.at("decision") == "manuel") ++n;
+    // One that could not be opened once validated is not worth sending the user to validate.
+    if (l.document.at("auto") == true && l.document.at("decision") == "manuel" &&
+        l.document.at("adresse_web") == true)
+      ++n;
   return n;
 }
 

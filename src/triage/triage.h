@@ -31,8 +31,8 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
                       std::chrono::year_month_day aujourdhui = analysis::aujourdhui_local());
 
 // How many contests of `liste` (the contest list as _concours_serveur gives it) the triage list
-// would show as suggested "manuel" without a stored decision: retained in the user's eyes, but
-// never opened until validated.
+// would show as suggested "manuel" without a stored decision and could open once validated:
+// retained in the user's eyes, but never opened until validated.
 std::int64_t suggestions_en_attente(const Document& cfg, Document liste, store::LocalStore& store,
                                     std::chrono::year_month_day aujourdhui);
 

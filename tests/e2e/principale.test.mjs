@@ -286,7 +286,7 @@ test('les anciennes règles : tous les réseaux bloqués et la catégorie unique
 });
 
 const REFUS = '⚠️ Configuration non enregistrée : corrigez le champ signalé.';
-const MESSAGE_LOT = "Nombre d'onglets par ouverture invalide : choisissez un nombre entre 1 et 20.";
+const MESSAGE_LOT = 'Nombre de concours par ouverture invalide : choisissez un nombre entre 1 et 20.';
 const MESSAGE_ADRESSE = 'Adresse du serveur invalide : indiquez une adresse complète commençant par http:// ou https://.';
 const ERREUR_DU_CHAMP = { taille_lot: 'erreurTailleLot', serveur_url: 'erreurServeurUrl' };
 
@@ -345,10 +345,12 @@ test('la taille du lot : une valeur stockée se montre telle quelle, et une sais
     assert.equal(await valeur('taille_lot'), saisi);
     await refuse('taille_lot', MESSAGE_LOT);
   }
-  // "1e1" is a number to the field but not one a user means.
-  await champ.fill('');
-  await champ.pressSequentially('1e');
-  await refuse('taille_lot', MESSAGE_LOT);
+  // Not a whole number the field can read, or a number written in a way no user means.
+  for (const saisi of ['1e', '1e1']) {
+    await champ.fill('');
+    await champ.pressSequentially(saisi);
+    await refuse('taille_lot', MESSAGE_LOT);
+  }
 
   for (const [saisi, enregistre] of [['20', 20], ['1', 1], ['', 5], ['17', 17]]) {
     await champ.fill(saisi);

@@ -139,15 +139,22 @@ TEST(Ouverture, SeulesLesDecisionsEnregistreesSOuvrent) {
   EXPECT_EQ(banc.par_defaut(1), Adresses{url_de(1)});
 }
 
-TEST(Ouverture, LeCompteDesSuggestionsNeFaitJamaisEchouer) {
+TEST(Ouverture, CeQueLeCompteDesSuggestionsLaisseDeCote) {
+  const Document rien =
+      Document::parse(R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})");
   // The triage page refuses a record without all its fields; the opening has nothing to say of it.
   Document incomplet = concours(1);
   incomplet.erase("principe");
-  Banc banc(liste_de({incomplet}));
-  const auto [statut, corps] = banc.ouvrir();
-  EXPECT_EQ(statut, 200u);
-  EXPECT_EQ(corps,
-            Document::parse(R"({"ok":true,"ouverts":0,"message":"Rien à ouvrir pour l'instant."})"));
+  // A suggestion that could not be opened once validated is not worth validating.
+  Document sans_adresse = concours(2);
+  sans_adresse["participation_url"] = "annuaire.example/c/2";
+  for (const Document& c : {incomplet, sans_adresse}) {
+    SCOPED_TRACE(c.dump());
+    Banc banc(liste_de({c}));
+    const auto [statut, corps] = banc.ouvrir();
+    EXPECT_EQ(statut, 200u);
+    EXPECT_EQ(corps, rien);
+  }
 }
 
 TEST(Ouverture, OrdreParValeurEtAdresseDeLaPage) {

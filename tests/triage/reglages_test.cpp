@@ -135,7 +135,9 @@ TEST_F(Reglages, TesterLaConnexionAvecLesChampsSaisis) {
       {{{"url", ""}}, 502, "Adresse du serveur invalide : "},
       {{{"url", "http://127.0.0.1:" + std::to_string(ferme)}}, 502, "Serveur injoignable ("},
       {Document::array(), 400, "Requête illisible"},
-      {{{"url", autre.base()}, {"depuis_jours", "trois"}}, 400, ""},
+      {{{"url", autre.base()}, {"depuis_jours", "trois"}},
+       400,
+       "Réglage « depuis_jours » illisible"},
   };
   for (const Echec& e : echecs) {
     SCOPED_TRACE(e.corps.dump());
