@@ -47,6 +47,7 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   auto contexte = std::make_shared<http::Contexte>();
   contexte->dossiers =
       store::choisir_dossiers(type, programme, store::variable_env, store::dossier_maison());
+  contexte->dossier_extension = store::dossier_extension(programme);
   // The tracking database is ready before any request can reach it.
   try {
     contexte->store = std::make_shared<store::LocalStore>(contexte->dossiers.base());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ namespace ludavia::http {
 struct Contexte {
   store::Dossiers dossiers;
   std::shared_ptr<store::LocalStore> store;
+  // The companion extension's folder as the main page shows it (tests point it elsewhere).
+  std::filesystem::path dossier_extension;
   // Where to look for Chrome; the usual places when unset (tests give a fake one, or none).
   std::optional<std::vector<std::string>> candidats_chrome;
   std::shared_ptr<triage::OuvertsRecents> _OUVERTS_RECENTS =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "browser/chrome_utils.h"
 #include "pages/pages.h"
@@ -44,6 +46,18 @@ Reponse ecrire_config(const Handler& h) {
 Reponse tester_connexion(const Handler& h) {
   auto [statut, corps] = triage::tester_connexion(h.contexte().dossiers, h.requete().corps);
   return h._json(corps, statut);
+}
+
+// Where the user finds the extension to load into Chrome; `present` tells a folder that was
+// removed or never installed from one that holds the extension.
+Reponse extension(const Handler& h) {
+  const auto& dossier = h.contexte().dossier_extension;
+  std::error_code ec;
+  const bool present =
+      !dossier.empty() && std::filesystem::is_regular_file(dossier / "manifest.json", ec);
+  // UTF-8 whatever the system's code page: a Windows user's name may have accents.
+  const auto texte = dossier.u8string();
+  return h._json({{"dossier", std::string(texte.begin(), texte.end())}, {"present", present}});
 }
 
 Reponse profils_chrome(const Handler& h) {
@@ -124,6 +138,7 @@ constexpr std::array ROUTES{
     Route{bh::verb::get, "/api/config", lire_config},
     Route{bh::verb::post, "/api/config", ecrire_config},
     Route{bh::verb::get, "/api/profils-chrome", profils_chrome},
+    Route{bh::verb::get, "/api/extension", extension},
     Route{bh::verb::post, "/api/tester-connexion", tester_connexion},
     Route{bh::verb::get, "/api/triage", liste_triage},
     Route{bh::verb::post, "/api/decision", decision},

@@ -29,4 +29,12 @@ Dossiers choisir_dossiers(TypeBuild type, const std::filesystem::path& programme
   return d;
 }
 
+std::filesystem::path dossier_extension(const std::filesystem::path& programme) {
+  // absolute() fails only when the working folder is unknown: the path is then given as built.
+  std::error_code ec;
+  auto dossier = std::filesystem::absolute(programme / EXTENSION, ec);
+  if (ec) dossier = programme / EXTENSION;
+  return dossier.lexically_normal().make_preferred();
+}
+
 }  // namespace ludavia::store

@@ -10,6 +10,7 @@ namespace ludavia::store {
 inline constexpr const char* CONFIG = "config.json";
 inline constexpr const char* EXEMPLE = "config.example.json";
 inline constexpr const char* DB_PATH = "suivi_local.db";
+inline constexpr const char* EXTENSION = "extension";
 
 enum class TypeBuild { developpement, paquet };
 
@@ -33,5 +34,10 @@ using LireEnv = std::function<std::optional<std::filesystem::path>(const char* n
 // cannot be created falls back to the program folder.
 Dossiers choisir_dossiers(TypeBuild type, const std::filesystem::path& programme,
                           const LireEnv& env, const std::filesystem::path& maison);
+
+// The companion extension's folder, as the user types it into Chrome: the "extension"
+// sub-folder of the program folder (beside the executable once installed, the source tree in
+// development), absolute and with the system's separators, since Chrome is given it as text.
+std::filesystem::path dossier_extension(const std::filesystem::path& programme);
 
 }  // namespace ludavia::store

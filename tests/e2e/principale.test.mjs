@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, isAbsolute, join } from 'node:path';
 import { demarrer, ADRESSE } from './programme.mjs';
 import { serveurConcours, concours } from './serveur_concours.mjs';
 
@@ -17,6 +17,12 @@ after(async () => {
   await serveur.fermer();
   assert.equal(await ludavia.arreter(), 0);
 });
+
+// The extension folder shipped beside the packaged program, as the user must give it to Chrome.
+const DOSSIER_EXTENSION = join(realpathSync(dirname(process.env.LUDAVIA_EXE)), 'extension');
+const ETAPES_EXTENSION = "💡 Pour installer l'extension compagnon : ouvrez chrome://extensions, activez le " +
+  "« Mode développeur », cliquez « Charger l'extension non empaquetée » et choisissez le dossier :";
+const FIN_EXTENSION = 'Épinglez-la, puis utilisez Ctrl+Shift+F sur un formulaire de concours.';
 
 const RESEAUX = ['facebook', 'instagram', 'twitter', 'tiktok', 'snapchat', 'youtube', 'autre'];
 
@@ -176,7 +182,7 @@ test('la page a ses cartes, ses champs et leurs textes', async () => {
   assert.deepEqual(await page.locator('.alerte b').allInnerTexts(),
     ['Attention, risque de bannissement DÉFINITIF :', 'suspension, voire un bannissement définitif et irréversible']);
   assert.deepEqual(await page.locator('.astuce').allInnerTexts(), [
-    "💡 installez l'extension puis épinglez-la. Raccourci Ctrl+Shift+F pour préparer un formulaire. Taux de remplissage moyen constaté : ≈ 70–85 % des champs standards.",
+    `${ETAPES_EXTENSION}\n${DOSSIER_EXTENSION}\n📋 Copier le chemin\n${FIN_EXTENSION}`,
     '💡 au-dessus de ce montant, le concours est marqué ⚡ prioritaire et remonté en haut de la file. Définissez un seuil pour activer la priorisation.',
     "💡 les filtres s'appliquent à la génération de la file de tri. Aucun filtre actif (tous les concours).",
     "💡 4 profils maximum. La taille de lot peut monter jusqu'à 20 onglets",
@@ -574,7 +580,6 @@ test('les indices suivent les filtres, le seuil de priorité et les régions', a
   await ouvrir();
   assert.equal(await texte('tipEffetFiltres'), 'Filtres actifs : valeur ≥ 150 €, catégorie « voyage », 2 région(s).');
   assert.equal(await texte('filtreRegionsResume'), '2 région(s) : Bretagne, Normandie');
-  assert.equal(await texte('tipTauxRemplissage'), '≈ 70–85 % des champs standards');
   assert.equal(await texte('tipNbPrioritaires'), 'Définissez un seuil pour activer la priorisation.');
 
   await page.fill('#seuil_priorite_euros', '300');
@@ -590,6 +595,72 @@ test('les indices suivent les filtres, le seuil de priorité et les régions', a
   assert.equal(await texte('tipEffetFiltres'), 'Aucun filtre actif (tous les concours).');
   await page.fill('#filtre_valeur_min', '20');
   assert.equal(await texte('tipEffetFiltres'), 'Filtres actifs : valeur ≥ 20 €.');
+});
+
+test("l'astuce de l'extension montre le dossier livré avec le programme, et « 📋 Copier le chemin » le copie", async () => {
+  await configurer({});
+  await ouvrir({ permissions: ['clipboard-read', 'clipboard-write'] });
+  const chemin = await texte('dossierExtension');
+  assert.equal(chemin, DOSSIER_EXTENSION);
+  assert.ok(isAbsolute(chemin) && basename(chemin) === 'extension', chemin);
+  assert.ok(existsSync(join(chemin, 'manifest.json')), chemin);
+  assert.ok(await page.locator('#extensionIntrouvable').isHidden());
+  const presse = () => page.evaluate(() => navigator.clipboard.readText());
+  const zones = await page.locator('textarea').count();
+
+  // Through the clipboard API, then through a selected text when that API is refused: the
+  // temporary text box goes, and the focus comes back to the button.
+  const cas = [
+    { nom: 'presse-papiers', refus: false, toast: 'Chemin copié', copie: chemin },
+    { nom: 'API refusée', refus: true, toast: 'Chemin copié', copie: chemin },
+    { nom: 'copie impossible', refus: true, sansCopie: true,
+      toast: '⚠️ Copie impossible : sélectionnez le chemin et copiez-le vous-même (Ctrl+C).', copie: 'avant' },
+  ];
+  for (const c of cas) {
+    await page.reload();
+    await chargee();
+    await page.evaluate(() => navigator.clipboard.writeText('avant'));
+    await page.evaluate(({ refus, sansCopie }) => {
+      if (refus) navigator.clipboard.writeText = () => Promise.reject(new DOMException('refus', 'NotAllowedError'));
+      if (sansCopie) document.execCommand = () => false;
+    }, c);
+    await oublierToasts();
+    await page.click('#bCopierDossier');
+    await attendreToast(c.toast);
+    assert.equal(await presse(), c.copie, c.nom);
+    assert.equal(await page.locator('textarea').count(), zones, c.nom);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'bCopierDossier', c.nom);
+  }
+});
+
+test("l'astuce de l'extension suit la réponse du programme", async () => {
+  await configurer({});
+  await ouvrir();
+  const cas = [
+    // The path is shown as text, whatever it holds.
+    { nom: 'chemin Windows avec balises', reponse: { dossier: 'C:\\Program Files\\<b>Ludavia</b> & Cie\\extension', present: true },
+      etapes: true, chemin: 'C:\\Program Files\\<b>Ludavia</b> & Cie\\extension', message: null },
+    { nom: 'dossier sans extension', reponse: { dossier: '/opt/ludavia/extension', present: false },
+      etapes: false, message: "⚠️ Dossier de l'extension introuvable : réinstallez Ludavia." },
+    { nom: 'pas de réponse', reponse: null, etapes: true, chemin: '',
+      message: "⚠️ Dossier de l'extension inconnu : Ludavia ne répond pas, rechargez la page." },
+  ];
+  for (const c of cas) {
+    await page.unrouteAll();
+    await page.route('**/api/extension', (route) => (c.reponse
+      ? route.fulfill({ json: c.reponse }) : route.abort()));
+    await page.reload();
+    await chargee();
+    assert.equal(await page.locator('#etapesExtension').isVisible(), c.etapes, c.nom);
+    if (c.etapes) {
+      assert.equal(await page.locator('#dossierExtension').textContent(), c.chemin, c.nom);
+      assert.equal(await page.locator('#dossierExtension b').count(), 0, c.nom);
+      assert.equal(await page.locator('#bCopierDossier').isVisible(), c.chemin !== '', c.nom);
+    }
+    const message = page.locator('#extensionIntrouvable');
+    assert.equal(await message.isVisible() ? await message.innerText() : null, c.message, c.nom);
+  }
+  await page.unrouteAll();
 });
 
 // Today's date of the stored UTC times, as the dashboard shows it.

@@ -66,5 +66,25 @@ TEST(Dossiers, BuildDeDeveloppementGardeToutDansLeDossierDuProgramme) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "local"));
 }
 
+TEST(Dossiers, DossierExtensionAbsoluEtSansDetour) {
+  namespace fs = std::filesystem;
+  const fs::path ici = fs::current_path();
+  struct Cas {
+    fs::path programme;
+    fs::path attendu;
+  };
+  const Cas cas[] = {
+      {"/opt/Ludavia", "/opt/Ludavia/extension"},
+      {"/opt/Ludavia/", "/opt/Ludavia/extension"},
+      {"/opt/autre/../Ludavia/./", "/opt/Ludavia/extension"},
+      {"Ludavia", ici / "Ludavia" / "extension"},
+      {".", ici / "extension"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.programme.string());
+    EXPECT_EQ(dossier_extension(c.programme).string(), c.attendu.string());
+  }
+}
+
 }  // namespace
 }  // namespace ludavia::store
