@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "http/ecriture_json.h"
 #include "http/routes.h"
@@ -50,6 +52,26 @@ bool origine_acceptee(const Tete& tete, std::string_view origine_propre) {
   return true;
 }
 
+// The companion routes act on the user's data and call the contest server with the user's key:
+// only our extension and our own pages may call them from a browser. A request without an
+// Origin comes from a local program, unless the browser says it was sent across sites.
+// Gives the accepted origin (empty when none was sent), or nothing when the caller is refused.
+std::optional<std::string> origine_compagnon(const Tete& tete, std::string_view origine_propre) {
+  std::optional<std::string> origine;
+  auto [debut, fin] = tete.equal_range(bh::field::origin);
+  for (auto it = debut; it != fin; ++it) {
+    const std::string_view valeur = it->value();
+    if (valeur != origine_propre && valeur != ORIGINE_EXTENSION) return std::nullopt;
+    if (origine && *origine != valeur) return std::nullopt;
+    origine = std::string(valeur);
+  }
+  if (origine) return origine;
+  auto [site, fin_site] = tete.equal_range("Sec-Fetch-Site");
+  for (auto it = site; it != fin_site; ++it)
+    if (it->value() != "none" && it->value() != "same-origin") return std::nullopt;
+  return std::string();
+}
+
 }  // namespace
 
 bool hote_local(std::string_view hote) {
@@ -81,6 +103,12 @@ std::optional<Reponse> Handler::examiner(const Tete& tete) {
   requete_ = decouper_cible(tete.target());
   if (!hotes_locaux(tete)) return reponse_erreur(403);
 
+  if (est_route_compagnon(requete_.chemin)) {
+    auto origine = origine_compagnon(tete, origine_propre_);
+    if (!origine) return reponse_erreur(403);
+    origine_compagnon_ = std::move(*origine);
+  }
+
   switch (tete.method()) {
     case bh::verb::options:
       return do_OPTIONS();
@@ -111,14 +139,20 @@ Reponse Handler::do_POST(std::string_view corps) {
   return executer(bh::verb::post);
 }
 
-Reponse Handler::do_OPTIONS() {
+Reponse Handler::do_OPTIONS() const {
   Reponse r;
   r.statut = 204;
-  r.entetes = {{"Access-Control-Allow-Origin", "*"},
+  // A companion route names the one origin it let in; the others are never called from a
+  // foreign page anyway (the Origin rule refuses the request itself).
+  const bool compagnon = est_route_compagnon(requete_.chemin);
+  r.entetes = {{"Access-Control-Allow-Origin",
+                compagnon ? (origine_compagnon_.empty() ? origine_propre_ : origine_compagnon_)
+                          : std::string("*")},
                {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
                {"Access-Control-Allow-Headers", "Content-Type"},
                {"Access-Control-Allow-Private-Network", "true"},
                {"Content-Length", "0"}};
+  if (compagnon) r.entetes.emplace_back("Vary", "Origin");
   return r;
 }
 
@@ -136,9 +170,10 @@ Reponse Handler::_json(const Document& data, unsigned code) const {
   r.entetes = {{"Content-Type", "application/json; charset=utf-8"},
                {"Content-Length", std::to_string(r.corps.size())},
                {"Cache-Control", "no-store"}};
-  if (est_route_compagnon(requete_.chemin)) {
-    r.entetes.emplace_back("Access-Control-Allow-Origin", "*");
+  if (est_route_compagnon(requete_.chemin) && !origine_compagnon_.empty()) {
+    r.entetes.emplace_back("Access-Control-Allow-Origin", origine_compagnon_);
     r.entetes.emplace_back("Access-Control-Allow-Private-Network", "true");
+    r.entetes.emplace_back("Vary", "Origin");
   }
   return r;
 }

@@ -21,6 +21,10 @@ struct Requete {
   Document corps;       // a POST's body, parsed
 };
 
+// The companion extension's origin: its id is fixed by the key of its manifest.
+inline constexpr std::string_view ORIGINE_EXTENSION =
+    "chrome-extension://mmpciapmecihjfcmhpbnbaellchpbmbn";
+
 class Handler {
  public:
   // `origine_propre` is the origin of the pages this server serves (http://127.0.0.1:PORT).
@@ -35,9 +39,9 @@ class Handler {
   // Parses the body (empty counts as "{}"), then runs the POST route of the path, or answers
   // 404. A body that is not JSON, and a failure of the route, escape.
   Reponse do_POST(std::string_view corps);
-  static Reponse do_OPTIONS();
+  Reponse do_OPTIONS() const;
 
-  // JSON answer; the companion routes also carry the two CORS headers.
+  // JSON answer; the companion routes also carry the CORS headers that name the caller's origin.
   Reponse _json(const Document& data, unsigned code = 200) const;
   // Page answer, with the version written in place of its marker.
   Reponse _html(std::string_view texte) const;
@@ -51,6 +55,8 @@ class Handler {
   const Contexte& contexte_;
   std::string origine_propre_;
   Requete requete_;
+  // The Origin of a companion request that was let in; empty when it sent none.
+  std::string origine_compagnon_;
 };
 
 // True when a Host header value names this machine's loopback: 127.0.0.1, localhost or [::1],

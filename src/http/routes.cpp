@@ -100,14 +100,18 @@ Reponse gagne(const Handler& h) {
 // The companion extension's routes: the tab's address comes in the query parameter `url`.
 Reponse est_concours(const Handler& h) {
   const Contexte& ctx = h.contexte();
-  return h._json(triage::est_concours(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS,
-                                      triage::_parametre_url(h.requete().requete)));
+  const std::string url = triage::_parametre_url(h.requete().requete);
+  if (url.size() > triage::TAILLE_MAX_ADRESSE)
+    return h._json({{"ok", false}, {"message", triage::ADRESSE_TROP_LONGUE}}, 400);
+  return h._json(triage::est_concours(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS, url));
 }
 
 Reponse reponses(const Handler& h) {
   const Contexte& ctx = h.contexte();
-  return h._json(
-      triage::reponses(ctx.dossiers, *ctx.store, triage::_parametre_url(h.requete().requete)));
+  const std::string url = triage::_parametre_url(h.requete().requete);
+  if (url.size() > triage::TAILLE_MAX_ADRESSE)
+    return h._json({{"ok", false}, {"message", triage::ADRESSE_TROP_LONGUE}}, 400);
+  return h._json(triage::reponses(ctx.dossiers, *ctx.store, url));
 }
 
 Reponse assistant_autorise(const Handler& h) {

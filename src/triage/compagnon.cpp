@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "analysis/champs.h"
@@ -192,6 +193,14 @@ Resultat enregistrer_statut(const store::Dossiers& dossiers, store::LocalStore& 
     const std::string statut = texte_du_rapport(requete, "statut");
     std::string cle = texte_du_rapport(requete, "participation_url");
     const std::string url = texte_du_rapport(requete, "url");
+    // Counted in characters: a UTF-8 continuation byte starts none.
+    const auto caracteres =
+        std::ranges::count_if(statut, [](unsigned char c) { return (c & 0xC0) != 0x80; });
+    if (static_cast<std::size_t>(caracteres) > LONGUEUR_MAX_STATUT)
+      return {400,
+              Document{{"ok", false}, {"message", "Statut trop long : 64 caractères au plus."}}};
+    if (cle.size() > TAILLE_MAX_ADRESSE || url.size() > TAILLE_MAX_ADRESSE)
+      return {400, Document{{"ok", false}, {"message", ADRESSE_TROP_LONGUE}}};
 
     if (cle.empty() && !url.empty()) cle = ouverts._participation_pour_url(url).value_or("");
     if (cle.empty() && !url.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@
 // What the companion extension asks from the tabs we opened: is this page a contest, what are
 // its stored answers, may the form assistant run, and what came of the participation.
 namespace ludavia::triage {
+
+// What the companion may send: a page address or a contest key of at most 8 KB, a status of at
+// most 64 characters. Anything longer is refused before it reaches the database.
+inline constexpr std::size_t TAILLE_MAX_ADRESSE = 8 * 1024;
+inline constexpr std::size_t LONGUEUR_MAX_STATUT = 64;
+inline constexpr const char* ADRESSE_TROP_LONGUE = "Adresse de la page trop longue : 8 Ko au plus.";
 
 // The value of the query parameter `url` (the tab's address, percent-encoded by the
 // extension): pairs split on "&" then at their first "=", "+" read as a space, percent escapes

@@ -7,6 +7,7 @@
 
 #include "client_http.h"
 #include "dossier_temporaire.h"
+#include "http/handler.h"
 #include "store/config.h"
 
 namespace ludavia::http {
@@ -104,13 +105,16 @@ TEST_F(ServeurHttp, ValeursExactesDesEntetes) {
 
   EXPECT_EQ(envoyer(port, "GET", "/api/config").entete("Cache-Control"), "no-store");
 
-  const auto prevol = envoyer(port, "OPTIONS", "/api/statut");
-  ASSERT_EQ(prevol.entetes.size(), 6u);
-  EXPECT_EQ(prevol.entetes[1].second, "*");
+  // A companion route's pre-flight names the extension that asked, not every origin.
+  const auto prevol =
+      envoyer(port, "OPTIONS", "/api/statut", {{"Origin", std::string(ORIGINE_EXTENSION)}});
+  ASSERT_EQ(prevol.entetes.size(), 7u);
+  EXPECT_EQ(prevol.entetes[1].second, ORIGINE_EXTENSION);
   EXPECT_EQ(prevol.entetes[2].second, "GET, POST, OPTIONS");
   EXPECT_EQ(prevol.entetes[3].second, "Content-Type");
   EXPECT_EQ(prevol.entetes[4].second, "true");
   EXPECT_EQ(prevol.entetes[5].second, "0");
+  EXPECT_EQ(prevol.entetes[6], std::make_pair(std::string("Vary"), std::string("Origin")));
   EXPECT_EQ(prevol.corps, "");
 }
 
@@ -145,11 +149,12 @@ TEST_F(ServeurHttp, RegleOrigine) {
       {"POST", "/api/config", origine, 200},
       {"POST", "/api/config", std::nullopt, 200},
       {"GET", "/api/config", origine, 200},
-      // Pages, other paths, companion routes and pre-flights are not subject to the rule.
+      // Pages, other paths and the other pre-flights are not subject to the rule; the companion
+      // routes have their own, tested with them.
       {"GET", "/", "http://evil.example", 200},
       {"GET", "/nulle-part", "http://evil.example", 404},
-      {"GET", "/api/est-concours", "http://evil.example", 200},
-      {"POST", "/api/statut", "http://evil.example", 200},
+      {"GET", "/api/est-concours", "http://evil.example", 403},
+      {"POST", "/api/statut", "http://evil.example", 403},
       {"OPTIONS", "/api/config", "http://evil.example", 204},
   };
   for (const auto& c : cas) {

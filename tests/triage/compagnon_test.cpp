@@ -9,6 +9,7 @@
 
 #include "analysis/champs.h"
 #include "client_http.h"
+#include "http/handler.h"
 #include "programme_de_test.h"
 #include "store/temps.h"
 
@@ -453,16 +454,104 @@ TEST_F(Compagnon, AssistantAutorise) {
               Document({{"autorise", actif}, {"assistant", actif}}).dump());
   }
   reglages(Document::object());
-  // Asked from a page of any origin, as the extension does.
-  const auto r =
-      test::envoyer(port, "GET", "/api/assistant-autorise", {{"Origin", "https://marque.fr"}});
+  // Asked by the extension, whose origin the answer names.
+  const auto r = test::envoyer(port, "GET", "/api/assistant-autorise",
+                               {{"Origin", std::string(http::ORIGINE_EXTENSION)}});
   EXPECT_EQ(r.statut, 200u);
   EXPECT_EQ(r.corps, R"({"autorise":false,"assistant":false})");
-  EXPECT_EQ(r.entete("Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(r.entete("Access-Control-Allow-Origin"), http::ORIGINE_EXTENSION);
   EXPECT_EQ(r.entete("Access-Control-Allow-Private-Network"), "true");
 
   test::ecrire(dossiers.config(), "{pas du json");
   EXPECT_FALSE(test::envoyer(port, "GET", "/api/assistant-autorise").recue);
+}
+
+// Any page the user visits could otherwise set statuses and make the program call the contest
+// server with the user's key.
+TEST_F(Compagnon, SeulsLExtensionEtNosPagesAppellentCesRoutes) {
+  std::atomic<int> demandes = 0;
+  test::ServeurConcours compteur([&](const std::string&) {
+    ++demandes;
+    return test::reponse_http(200, "OK", R"({"concours":[]})");
+  });
+  reglages(Document::object(), compteur.base());
+  store->marquer_ouvert(Document::array({concours(1, "https://marque.fr/jeu")}));
+  const std::string propre = "http://127.0.0.1:" + std::to_string(port);
+  const std::string extension(http::ORIGINE_EXTENSION);
+  using Entetes = std::vector<std::pair<std::string, std::string>>;
+  struct Cas {
+    Entetes entetes;
+    unsigned statut;
+  };
+  const Cas cas[] = {
+      {{{"Origin", extension}}, 200},
+      {{{"Origin", propre}}, 200},
+      // A local program, or a page of ours fetched without Origin.
+      {{}, 200},
+      {{{"Sec-Fetch-Site", "same-origin"}}, 200},
+      {{{"Sec-Fetch-Site", "none"}}, 200},
+      {{{"Origin", "https://marque.fr"}}, 403},
+      {{{"Origin", "null"}}, 403},
+      {{{"Origin", "chrome-extension://abcdefghijklmnopabcdefghijklmnop"}}, 403},
+      {{{"Origin", extension + "/"}}, 403},
+      {{{"Origin", extension}, {"Origin", "https://marque.fr"}}, 403},
+      {{{"Sec-Fetch-Site", "cross-site"}}, 403},
+      {{{"Sec-Fetch-Site", "same-site"}}, 403},
+  };
+  const std::string page = "/api/reponses?url=" + encoder("https://marque.fr/jeu");
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(testing::PrintToString(c.entetes));
+    const int avant = demandes;
+    const auto r = test::envoyer(port, "GET", page, c.entetes);
+    EXPECT_EQ(r.statut, c.statut);
+    // Refused before any work: the contest server is not asked.
+    EXPECT_EQ(demandes - avant, c.statut == 200 ? 1 : 0);
+    const auto statut = test::envoyer(
+        port, "POST", "/api/statut", c.entetes,
+        Document{{"participation_url", cle_de(1)}, {"statut", c.statut == 200 ? "valide" : "refus"}}
+            .dump());
+    EXPECT_EQ(statut.statut, c.statut);
+    EXPECT_EQ(ligne_suivi(cle_de(1)).at("statut_participation"), "valide");
+    const auto prevol = test::envoyer(port, "OPTIONS", "/api/statut", c.entetes);
+    EXPECT_EQ(prevol.statut, c.statut == 200 ? 204u : 403u);
+  }
+}
+
+TEST_F(Compagnon, AdressesEtStatutsTropLongsRefuses) {
+  store->marquer_ouvert(Document::array({concours(1, "https://marque.fr/jeu")}));
+  const std::string longue = "https://marque.fr/" + std::string(8 * 1024, 'a');
+  const std::string limite = longue.substr(0, 8 * 1024);
+  for (const char* route : {"/api/est-concours", "/api/reponses"}) {
+    SCOPED_TRACE(route);
+    EXPECT_EQ(test::envoyer(port, "GET", std::string(route) + "?url=" + encoder(longue)).statut,
+              400u);
+    EXPECT_EQ(test::envoyer(port, "GET", std::string(route) + "?url=" + encoder(limite)).statut,
+              200u);
+  }
+  struct Cas {
+    Document corps;
+    unsigned statut;
+  };
+  // 64 characters of two bytes each are still 64 characters.
+  std::string statut_64;
+  for (int i = 0; i < 64; ++i) statut_64 += "é";
+  const Cas cas[] = {
+      {{{"participation_url", cle_de(1)}, {"statut", std::string(65, 'v')}}, 400},
+      {{{"participation_url", longue}, {"statut", "valide"}}, 400},
+      {{{"url", longue}, {"statut", "valide"}}, 400},
+      {{{"participation_url", cle_de(1)}, {"statut", statut_64}}, 200},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.corps.dump().substr(0, 80));
+    const Document avant = ligne_suivi(cle_de(1));
+    const auto r = test::envoyer(port, "POST", "/api/statut", {}, c.corps.dump());
+    EXPECT_EQ(r.statut, c.statut);
+    if (c.statut == 400) {
+      EXPECT_EQ(Document::parse(r.corps).at("ok"), false);
+      EXPECT_EQ(ligne_suivi(cle_de(1)), avant);
+      EXPECT_EQ(store->stats().at("total"), 1);
+    }
+  }
 }
 
 TEST_F(Compagnon, StatutAvecUneCle) {
