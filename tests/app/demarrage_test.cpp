@@ -20,10 +20,14 @@ const std::filesystem::path EXE = LUDAVIA_EXE_PAQUET;
 std::string exemple_livre() { return lire(EXE.parent_path() / "config.example.json"); }
 
 // What the default browser was asked to open. Once it was, Ctrl+C ends the program quietly.
+// The fake browser's shell creates its trace before it writes the line: wait for a whole line.
 std::string attendre_navigateur(const Programme& p) {
-  for (int i = 0; i < 200 && !std::filesystem::exists(p.trace_navigateur); ++i)
-    std::this_thread::sleep_for(50ms);
-  return lire(p.trace_navigateur);
+  const auto complete = [&] {
+    return std::filesystem::exists(p.trace_navigateur) &&
+           lire(p.trace_navigateur).ends_with('\n');
+  };
+  for (int i = 0; i < 200 && !complete(); ++i) std::this_thread::sleep_for(50ms);
+  return std::filesystem::exists(p.trace_navigateur) ? lire(p.trace_navigateur) : std::string();
 }
 
 // Without a display, the program opens its address in the default browser, serves there, and
