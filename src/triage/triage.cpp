@@ -125,9 +125,10 @@ ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store, b
   return liste;
 }
 
-// One row of the list with the value it is ordered by.
+// One row of the list with what it is ordered by.
 struct Ligne {
   std::int64_t valeur;
+  bool prioritaire;
   Document document;
 };
 
@@ -212,10 +213,10 @@ std::vector<Ligne> construire_lignes(const Reglages& reglages, Document& liste,
     membres.emplace_back(
         "lieu",
         lieu ? Document(analysis::lieu_avec_region(lieu->lieu, lieu->region)) : Document(nullptr));
+    const bool prioritaire = reglages.seuil_priorite != 0 && valeur >= reglages.seuil_priorite;
     membres.emplace_back("adresse_web", adresse_web);
-    membres.emplace_back("prioritaire",
-                         reglages.seuil_priorite != 0 && valeur >= reglages.seuil_priorite);
-    lignes.push_back({valeur, std::move(ligne)});
+    membres.emplace_back("prioritaire", prioritaire);
+    lignes.push_back({valeur, prioritaire, std::move(ligne)});
   }
   return lignes;
 }
@@ -248,12 +249,11 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
   const auto dates = liste.dates ? std::move(*liste.dates) : store.dates_import();
   std::vector<Ligne> lignes = construire_lignes(reglages, liste.concours, suivi, dates, aujourdhui);
 
-  // The priority group first, then by value; both by the same value, so this is the order by
-  // value alone, kept in two keys so that a change to either rule stays a change to one line.
-  const std::int64_t seuil = reglages.seuil_priorite;
-  const auto prioritaire = [seuil](const Ligne& l) { return seuil != 0 && l.valeur >= seuil; };
-  std::ranges::stable_sort(lignes, [&](const Ligne& a, const Ligne& b) {
-    if (prioritaire(a) != prioritaire(b)) return prioritaire(a);
+  // The priority group first (the rows' own marker), then by value; both by the same value, so
+  // this is the order by value alone, kept in two keys so that a change to either rule stays a
+  // change to one line.
+  std::ranges::stable_sort(lignes, [](const Ligne& a, const Ligne& b) {
+    if (a.prioritaire != b.prioritaire) return a.prioritaire;
     return a.valeur > b.valeur;
   });
 
