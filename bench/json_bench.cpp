@@ -8,7 +8,7 @@
 
 #include "http/ecriture_json.h"
 #include "liste_concours.h"
-#include "server_client/lecture_json.h"
+#include "base/lecture_json.h"
 
 namespace {
 
@@ -38,8 +38,8 @@ BENCHMARK(BM_lecture_nlohmann)->Unit(benchmark::kMillisecond);
 void BM_lire_json(benchmark::State& state) {
   const std::string& texte = reponse_du_serveur();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(ludavia::server_client::utf8_valide(texte));
-    benchmark::DoNotOptimize(ludavia::server_client::lire_json(texte));
+    benchmark::DoNotOptimize(ludavia::base::utf8_valide(texte));
+    benchmark::DoNotOptimize(ludavia::base::lire_json(texte));
   }
   octets_par_seconde(state, texte.size());
 }

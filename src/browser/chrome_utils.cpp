@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "analysis/unicode.h"
+#include "base/lecture_json.h"
 #include "store/chemins_systeme.h"
 #include "store/fichiers.h"
 
@@ -98,7 +99,7 @@ std::map<std::string, Identite> lire_local_state(const fs::path& fichier) {
   try {
     std::error_code ec;
     if (!fs::exists(fichier, ec)) return identites;
-    const Document doc = Document::parse(store::lire_fichier(fichier));
+    const Document doc = base::lire_json(store::lire_fichier(fichier));
     const Document& cache = doc.at("profile").at("info_cache");
     if (!cache.is_object()) return identites;
     for (const auto& [dossier, info] : cache.items())

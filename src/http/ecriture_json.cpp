@@ -5,6 +5,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <stdexcept>
+
+#include "base/lecture_json.h"
 
 namespace ludavia::http {
 
@@ -26,6 +29,12 @@ constexpr std::array<char, 256> ECHAPPEMENTS = [] {
   t['\\'] = '\\';
   return t;
 }();
+
+// Every document read from outside is capped at this depth, so a deeper one is a fault of ours;
+// it is refused rather than recursed into.
+[[noreturn]] void trop_profond() {
+  throw std::length_error("document JSON imbriqué trop profondément pour être écrit");
+}
 
 void ecrire_texte(const std::string& texte, std::string& sortie) {
   if (!simdjson::validate_utf8(texte.data(), texte.size())) {
@@ -62,9 +71,10 @@ void ecrire_entier(Entier n, std::string& sortie) {
   sortie.append(chiffres.data(), fin);
 }
 
-void ecrire(const Document& d, std::string& sortie) {
+void ecrire(const Document& d, std::string& sortie, int niveau) {
   switch (d.type()) {
     case Document::value_t::object: {
+      if (niveau > base::PROFONDEUR_MAX_JSON) trop_profond();
       sortie += '{';
       bool premier = true;
       for (const auto& [nom, valeur] : d.get_ref<const Document::object_t&>()) {
@@ -72,18 +82,19 @@ void ecrire(const Document& d, std::string& sortie) {
         premier = false;
         ecrire_texte(nom, sortie);
         sortie += ':';
-        ecrire(valeur, sortie);
+        ecrire(valeur, sortie, niveau + 1);
       }
       sortie += '}';
       return;
     }
     case Document::value_t::array: {
+      if (niveau > base::PROFONDEUR_MAX_JSON) trop_profond();
       sortie += '[';
       bool premier = true;
       for (const Document& element : d.get_ref<const Document::array_t&>()) {
         if (!premier) sortie += ',';
         premier = false;
-        ecrire(element, sortie);
+        ecrire(element, sortie, niveau + 1);
       }
       sortie += ']';
       return;
@@ -115,7 +126,7 @@ void ecrire(const Document& d, std::string& sortie) {
 std::string ecrire_json(const Document& document) {
   std::string sortie;
   sortie.reserve(4096);
-  ecrire(document, sortie);
+  ecrire(document, sortie, 1);
   return sortie;
 }
 

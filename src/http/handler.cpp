@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/lecture_json.h"
 #include "http/ecriture_json.h"
 #include "http/routes.h"
 #include "ludavia/version.h"
@@ -128,14 +129,10 @@ std::optional<Reponse> Handler::examiner(const Tete& tete) {
 Reponse Handler::do_GET() { return executer(bh::verb::get); }
 
 Reponse Handler::do_POST(std::string_view corps) {
-  // Our documents are a few levels deep. A body nested deeper counts as unreadable: writing it
-  // back out would recurse once per level and could exhaust the thread's stack.
-  constexpr int PROFONDEUR_MAX = 64;
-  auto limiter = [](int profondeur, Document::parse_event_t, Document&) {
-    if (profondeur > PROFONDEUR_MAX) throw std::invalid_argument("JSON trop imbriqué");
-    return true;
-  };
-  requete_.corps = Document::parse(corps.empty() ? std::string_view("{}") : corps, limiter);
+  // Our documents are a few levels deep and the largest object, the settings, has a few dozen
+  // members. A body beyond that counts as unreadable, and a huge one is read in linear time.
+  constexpr base::LimitesJson LIMITES{.profondeur = base::PROFONDEUR_MAX_JSON, .membres = 1000};
+  requete_.corps = base::lire_json(corps.empty() ? std::string_view("{}") : corps, LIMITES);
   return executer(bh::verb::post);
 }
 

@@ -9,6 +9,7 @@
 #include "pages/pages.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
+#include "store/erreurs.h"
 #include "triage/compagnon.h"
 #include "triage/ouverture.h"
 #include "triage/reglages.h"
@@ -38,7 +39,11 @@ Reponse ecrire_config(const Handler& h) {
   // Refused here rather than found broken at the next opening.
   if (const auto refus = triage::verifier_config(cfg))
     return h._json({{"ok", false}, {"champ", refus->champ}, {"message", refus->message}}, 400);
-  store::enregistrer_config(h.contexte().dossiers, cfg);
+  try {
+    store::enregistrer_config(h.contexte().dossiers, cfg);
+  } catch (const std::exception& e) {
+    return h._json({{"ok", false}, {"message", store::message_utilisateur(e)}}, 500);
+  }
   return h._json({{"ok", true}});
 }
 
@@ -71,6 +76,9 @@ Reponse liste_triage(const Handler& h) {
         {{"lignes", triage::triage_liste(ctx.dossiers, *ctx.store)}, {"erreur", nullptr}});
   } catch (const server_client::ErreurAPI& e) {
     return h._json({{"lignes", Document::array()}, {"erreur", e.what()}});
+  } catch (const std::exception& e) {
+    // Unreadable settings, a full disk: said on the page rather than a silent connection.
+    return h._json({{"lignes", Document::array()}, {"erreur", store::message_utilisateur(e)}});
   }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "server_client/lecture_json.h"
+#include "base/lecture_json.h"
 
 namespace ludavia::server_client {
 
@@ -50,7 +50,7 @@ size_t sur_corps(char* donnees, size_t taille, size_t n, void* e) {
     curl_easy_getinfo(echange->poignee, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &annonce);
     if (annonce > 0)
       echange->corps.reserve(static_cast<std::size_t>(std::min(annonce, RESERVE_MAX)) +
-                             MARGE_LECTURE_JSON);
+                             base::MARGE_LECTURE_JSON);
   }
   echange->corps.append(donnees, taille * n);
   echange->derniere_activite = Horloge::now();
@@ -151,10 +151,10 @@ void verifier_base(std::string_view serveur_url) {
 }
 
 Document lire_liste(const std::string& corps) {
-  if (!utf8_valide(corps)) invalide("le contenu n'est pas du texte UTF-8");
+  if (!base::utf8_valide(corps)) invalide("le contenu n'est pas du texte UTF-8");
   Document reponse;
   try {
-    reponse = lire_json(corps);
+    reponse = base::lire_json(corps);
   } catch (const std::exception&) {
     invalide("le contenu n'est pas du JSON");
   }

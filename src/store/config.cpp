@@ -1,7 +1,9 @@
 #include "store/config.h"
 
+#include <iostream>
 #include <system_error>
 
+#include "base/lecture_json.h"
 #include "store/fichiers.h"
 
 namespace ludavia::store {
@@ -16,7 +18,17 @@ Document config_integree() {
 Document charger_config(const Dossiers& dossiers) {
   for (const auto& chemin : {dossiers.config(), dossiers.exemple()}) {
     std::error_code ec;
-    if (std::filesystem::exists(chemin, ec)) return Document::parse(lire_fichier(chemin));
+    if (!std::filesystem::exists(chemin, ec)) continue;
+    const std::string texte = lire_fichier(chemin);
+    try {
+      return base::lire_json(texte);
+    } catch (const std::exception& e) {
+      std::cerr << "ludavia : " << chemin.filename().string() << " : " << e.what() << '\n';
+      throw ConfigIllisible("Vos réglages sont illisibles : le fichier " +
+                            chemin.filename().string() +
+                            " n'est pas un document JSON valide. Corrigez-le, ou supprimez-le "
+                            "pour repartir des réglages d'exemple.");
+    }
   }
   return config_integree();
 }

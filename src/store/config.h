@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "store/dossiers.h"
 
@@ -12,8 +13,15 @@ using Document = nlohmann::ordered_json;
 // The document used when neither config.json nor the example exists.
 Document config_integree();
 
+// The text of a configuration file that is not JSON (or nested deeper than any of ours), in
+// French, saying what to do.
+class ConfigIllisible : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // config.json when it exists, else the shipped example, else the built-in document. A file that
-// exists but cannot be read or is not JSON throws.
+// exists but cannot be read throws; one that is not JSON throws ConfigIllisible.
 Document charger_config(const Dossiers& dossiers);
 
 // Replaces config.json with `cfg` (2-space indentation, non-ASCII characters as they are, no

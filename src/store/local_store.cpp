@@ -104,6 +104,11 @@ LocalStore::~LocalStore() = default;
 
 std::string LocalStore::maintenant() const { return texte_utc(horloge_()); }
 
+void LocalStore::limiter_pages(std::int64_t pages) {
+  std::lock_guard verrou(verrou_);
+  db_->exec("PRAGMA max_page_count = " + std::to_string(pages));
+}
+
 void LocalStore::enregistrer_vus(const std::vector<std::string>& urls) {
   std::lock_guard verrou(verrou_);
   SQLite::Transaction transaction(*db_);

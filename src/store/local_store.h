@@ -67,6 +67,10 @@ class LocalStore {
   // The opened contests, latest opening first, rows without a date last.
   Document historique(std::int64_t limite = 40);
 
+  // Caps the file at `pages` database pages (never below its size), as a full disk would:
+  // tests use it to run out of space.
+  void limiter_pages(std::int64_t pages);
+
  private:
   std::string maintenant() const;
   // With the lock held and inside a transaction.

@@ -11,6 +11,7 @@
 #include "analysis/url.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
+#include "store/erreurs.h"
 
 namespace ludavia::triage {
 
@@ -231,7 +232,7 @@ Resultat enregistrer_statut(const store::Dossiers& dossiers, store::LocalStore& 
     store.marquer_statut(cle, statut);
     return {200, Document{{"ok", true}}};
   } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", e.what()}}};
+    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
   }
 }
 

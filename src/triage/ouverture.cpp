@@ -11,6 +11,7 @@
 #include "analysis/valeur_lot.h"
 #include "browser/chrome_orchestrator.h"
 #include "server_client/api_client.h"
+#include "store/erreurs.h"
 
 namespace ludavia::triage {
 
@@ -257,7 +258,7 @@ Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore&
   } catch (const server_client::ErreurAPI& e) {
     return {502, Document{{"ok", false}, {"message", e.what()}}};
   } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", e.what()}}};
+    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
   }
 }
 

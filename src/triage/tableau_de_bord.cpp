@@ -7,6 +7,7 @@
 #include "analysis/champs.h"
 #include "analysis/doublons.h"
 #include "analysis/valeur_lot.h"
+#include "store/erreurs.h"
 
 namespace ludavia::triage {
 
@@ -56,7 +57,7 @@ Resultat marquer_gagne(store::LocalStore& store, const Document& requete) {
     store.basculer_gagne(url->get<std::string>(), gagne != requete.end() && analysis::vrai(*gagne));
     return {200, Document{{"ok", true}}};
   } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", e.what()}}};
+    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
   }
 }
 

@@ -18,6 +18,7 @@
 #include "analysis/valeur_lot.h"
 #include "browser/chrome_orchestrator.h"
 #include "server_client/api_client.h"
+#include "store/erreurs.h"
 
 namespace ludavia::triage {
 
@@ -279,7 +280,7 @@ std::int64_t suggestions_en_attente(const Document& cfg, Document liste, store::
 namespace {
 
 Resultat echec(const std::exception& e) {
-  return {500, Document{{"ok", false}, {"message", e.what()}}};
+  return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
 }
 
 Document champ_ou(const Document& objet, const char* cle, Document defaut) {
@@ -315,18 +316,48 @@ Resultat tester_connexion(const store::Dossiers& dossiers, const Document& reque
   } catch (const server_client::ErreurAPI& e) {
     return {502, Document{{"ok", false}, {"message", e.what()}}};
   } catch (const std::exception& e) {
-    return {400, Document{{"ok", false}, {"message", e.what()}}};
+    return {400, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
   }
 }
+
+namespace {
+
+Resultat refus(const std::string& message) {
+  return {400, Document{{"ok", false}, {"message", "Décision refusée : " + message}}};
+}
+
+// Why a decision sent by a page cannot be stored as it is, if it cannot: an empty address would
+// become a key matching no contest, and an object as title would be stored as its JSON text.
+std::optional<std::string> defaut_de_decision(const Document& item) {
+  if (!item.is_object()) return "objet JSON attendu.";
+  const Document url = champ_ou(item, "participation_url", nullptr);
+  if (!url.is_string() || url.get_ref<const std::string&>().empty())
+    return "« participation_url » manquante ou vide.";
+  const Document id = champ_ou(item, "id", nullptr);
+  const bool id_numerique =
+      id.is_null() || id.is_number_integer() ||
+      (id.is_string() && !id.get_ref<const std::string&>().empty() &&
+       std::all_of(id.get_ref<const std::string&>().begin(), id.get_ref<const std::string&>().end(),
+                   [](char c) { return c >= '0' && c <= '9'; }));
+  if (!id_numerique) return "« id » doit être un nombre entier.";
+  for (const char* cle : {"titre", "lot"}) {
+    const Document texte = champ_ou(item, cle, nullptr);
+    if (texte.is_object() || texte.is_array() || texte.is_boolean())
+      return std::string("« ") + cle + " » doit être un texte.";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 Resultat enregistrer_une_decision(store::LocalStore& store, const Document& requete) {
   try {
     if (!requete.is_object()) throw std::invalid_argument("décision invalide");
     const Document decision = champ_ou(requete, "decision", nullptr);
-    const Document url = champ_ou(requete, "participation_url", nullptr);
     const std::string choix = decision.is_string() ? decision.get<std::string>() : std::string();
     if (choix != "manuel" && choix != "aucune") throw std::invalid_argument("décision invalide");
-    if (!url.is_string()) throw std::invalid_argument("participation_url manquante");
+    if (const auto defaut = defaut_de_decision(requete)) return refus(*defaut);
+    const Document url = champ_ou(requete, "participation_url", nullptr);
     store.enregistrer_decision(champ_ou(requete, "id", nullptr), url.get<std::string>(),
                                champ_ou(requete, "titre", ""), champ_ou(requete, "lot", ""), choix);
     return {200, Document{{"ok", true}}};
@@ -339,6 +370,16 @@ Resultat enregistrer_des_decisions(store::LocalStore& store, const Document& req
   try {
     const Document items =
         requete.is_object() ? champ_ou(requete, "items", Document::array()) : Document();
+    // All checked before any is stored: a list is taken whole or not at all.
+    if (items.is_array()) {
+      for (const Document& item : items) {
+        const Document decision =
+            item.is_object() ? champ_ou(item, "decision", nullptr) : Document();
+        // An item without a known decision is passed over, as the store does.
+        if (decision != "manuel" && decision != "aucune") continue;
+        if (const auto defaut = defaut_de_decision(item)) return refus(*defaut);
+      }
+    }
     store.enregistrer_decisions(items);
     return {200, Document{{"ok", true}}};
   } catch (const std::exception& e) {

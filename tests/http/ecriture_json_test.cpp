@@ -5,8 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 
+#include "base/lecture_json.h"
 #include "json_hasard.h"
 
 namespace ludavia::http {
@@ -59,6 +61,25 @@ TEST(EcritureJson, CommeNlohmannSurDesDocumentsAuHasard) {
     const Document d = test::document_au_hasard(hasard, 4, i % 2 == 0);
     ASSERT_EQ(ecrire_json(d), par_nlohmann(d)) << par_nlohmann(d);
   }
+}
+
+TEST(EcritureJson, ImbricationBornee) {
+  auto imbrique = [](int niveaux) {
+    Document d = 1;
+    for (int i = 0; i < niveaux; ++i) {
+      Document conteneur = i % 2 ? Document::array() : Document::object();
+      if (i % 2)
+        conteneur.push_back(std::move(d));
+      else
+        conteneur["a"] = std::move(d);
+      d = std::move(conteneur);
+    }
+    return d;
+  };
+  const Document a_la_limite = imbrique(base::PROFONDEUR_MAX_JSON);
+  EXPECT_EQ(ecrire_json(a_la_limite), par_nlohmann(a_la_limite));
+  for (const int niveaux : {base::PROFONDEUR_MAX_JSON + 1, 100000})
+    EXPECT_THROW(ecrire_json(imbrique(niveaux)), std::length_error) << niveaux;
 }
 
 }  // namespace

@@ -333,22 +333,28 @@ TEST_F(Triage, ErreursDuServeurEtDesDonnees) {
   doc = Document::parse(get_triage().corps);
   EXPECT_EQ(doc, Document::parse(R"({"lignes":[],"erreur":null})"));
 
-  // Settings that cannot be read and records missing a field end the request without an answer.
+  // Settings that cannot be read and records missing a field are said on the page.
   Document incomplet = concours(1, "Jeu", "Un mug");
   incomplet.erase("principe");
   const Document un = Document::array({concours(1, "Jeu", "Un mug")});
-  const std::pair<Document, Document> sans_reponse[] = {
+  const std::pair<Document, Document> illisibles[] = {
       {{{"filtre_valeur_min", "cent"}}, un},
       {{{"depuis_jours", nullptr}}, un},
       {{{"seuil_valeur_euros", "-5"}}, un},
       {Document::object(), Document::array({incomplet})},
   };
-  for (const auto& [options, liste] : sans_reponse) {
+  for (const auto& [options, liste] : illisibles) {
     SCOPED_TRACE(options.dump() + liste.dump());
     reglages(options);
     servir(liste);
-    EXPECT_FALSE(get_triage().recue);
+    r = get_triage();
+    ASSERT_EQ(r.statut, 200u);
+    doc = Document::parse(r.corps);
+    EXPECT_EQ(doc.at("lignes"), Document::array());
+    ASSERT_TRUE(doc.at("erreur").is_string());
+    EXPECT_FALSE(doc.at("erreur").get<std::string>().empty());
   }
+  EXPECT_EQ(doc.at("erreur"), "Concours reçu sans le champ « principe ».");
 }
 
 TEST_F(Triage, EnregistrementDesDecisions) {
@@ -372,13 +378,17 @@ TEST_F(Triage, EnregistrementDesDecisions) {
   Document sans_url = item;
   sans_url.erase("participation_url");
   for (const Echec& e :
-       {Echec{peut_etre, "décision invalide"}, Echec{Document::array(), "décision invalide"},
-        Echec{sans_url, "participation_url manquante"}}) {
+       {Echec{peut_etre, "décision invalide"}, Echec{Document::array(), "décision invalide"}}) {
     SCOPED_TRACE(e.corps.dump());
     std::tie(statut, corps) = poster("/api/decision", e.corps);
     EXPECT_EQ(statut, 500u);
     EXPECT_EQ(corps, (Document{{"ok", false}, {"message", e.message}}));
   }
+  std::tie(statut, corps) = poster("/api/decision", sans_url);
+  EXPECT_EQ(statut, 400u);
+  EXPECT_EQ(corps,
+            (Document{{"ok", false},
+                      {"message", "Décision refusée : « participation_url » manquante ou vide."}}));
   EXPECT_FALSE(store->decisions_connues().contains(url_de(2)));
 
   // Without a title or a prize the decision is still stored.
@@ -399,15 +409,17 @@ TEST_F(Triage, EnregistrementDesDecisions) {
   Document sept = item;
   sept["participation_url"] = url_de(7);
   std::tie(statut, corps) = poster("/api/decisions", {{"items", {sept, six}}});
-  EXPECT_EQ(statut, 500u);
-  EXPECT_EQ(corps, (Document{{"ok", false}, {"message", "participation_url manquante"}}));
+  EXPECT_EQ(statut, 400u);
+  EXPECT_EQ(corps,
+            (Document{{"ok", false},
+                      {"message", "Décision refusée : « participation_url » manquante ou vide."}}));
 
   const auto connues = store->decisions_connues();
   EXPECT_EQ(connues.at(url_de(4)).at("decision"), "manuel");
   EXPECT_FALSE(connues.contains(url_de(5)));
-  // What was stored before the failing item stays stored.
-  EXPECT_EQ(connues.at(url_de(7)).at("decision"), "manuel");
-  EXPECT_EQ(connues.size(), 4u);
+  // A list with a bad item is refused whole: the good item before it is not stored either.
+  EXPECT_FALSE(connues.contains(url_de(7)));
+  EXPECT_EQ(connues.size(), 3u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "server_client/lecture_json.h"
+#include "base/lecture_json.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "json_hasard.h"
 
-namespace ludavia::server_client {
+namespace ludavia::base {
 namespace {
 
 using Document = nlohmann::ordered_json;
@@ -93,6 +93,10 @@ TEST(LectureJson, CommeNlohmannSurLesCasLimites) {
       R"({"a":1,"b":2,"a":3})",
       R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k10":10,)"
       R"("k11":11,"k12":12,"k13":13,"k14":14,"k15":15,"k16":16,"k2":"deux","k17":17,"k16":null})",
+      "\xef\xbb\xbf{\"k0\":0,\"k1\":1,\"k2\":2,\"k3\":3,\"k4\":4,\"k5\":5,\"k6\":6,\"k7\":7,\"k8\":"
+      "8,"
+      "\"k9\":9,\"k10\":10,\"k11\":11,\"k12\":12,\"k13\":13,\"k14\":14,\"k15\":15,\"k16\":16,"
+      "\"k2\":\"deux\",\"k17\":17,\"k16\":null,\"k1\":[{\"x\":1,\"x\":2}]}",
       // Around the value: a byte order mark, blanks, a second value, nothing at all.
       "\xef\xbb\xbf{\"a\":1}",
       " \t\r\n{} \n",
@@ -109,11 +113,59 @@ TEST(LectureJson, CommeNlohmannSurLesCasLimites) {
   for (const auto& texte : cas) comparer(texte);
 }
 
-TEST(LectureJson, ImbricationTresProfonde) {
-  // Deeper than the fast reader goes: read by nlohmann, which has no such limit.
-  const std::string profond = std::string(5000, '[') + "1" + std::string(5000, ']');
-  EXPECT_EQ(lire_json(profond), Document::parse(profond));
-  comparer(std::string(5000, '[') + std::string(4999, ']'));
+// Both ways of reading: the fast one, and nlohmann's, which a byte order mark forces.
+constexpr std::string_view BOM = "\xef\xbb\xbf";
+
+std::string imbrique(int niveaux) {
+  return std::string(niveaux, '[') + "1" + std::string(niveaux, ']');
+}
+
+TEST(LectureJson, ImbricationBornee) {
+  for (const std::string_view debut : {std::string_view(), BOM}) {
+    SCOPED_TRACE(debut.empty() ? "simdjson" : "nlohmann");
+    const std::string a_la_limite = std::string(debut) + imbrique(PROFONDEUR_MAX_JSON);
+    EXPECT_EQ(lire_json(a_la_limite), Document::parse(a_la_limite));
+    comparer(a_la_limite);
+    // One level more, deeper than simdjson goes, and far deeper: refused, never recursed into.
+    for (const int niveaux : {PROFONDEUR_MAX_JSON + 1, 2000, 100000}) {
+      EXPECT_THROW(lire_json(std::string(debut) + imbrique(niveaux)), JsonRefuse) << niveaux;
+      const std::string objets = std::string(debut) + [&] {
+        std::string t;
+        for (int i = 0; i < niveaux; ++i) t += R"({"a":)";
+        return t + "1" + std::string(niveaux, '}');
+      }();
+      EXPECT_THROW(lire_json(objets), JsonRefuse) << niveaux;
+    }
+    EXPECT_THROW(lire_json(std::string(debut) + imbrique(3), {.profondeur = 2}), JsonRefuse);
+  }
+}
+
+TEST(LectureJson, GrandsObjetsLusEnTempsLineaire) {
+  // 100 000 members, one name repeated at the end: first place, last value, on both ways.
+  std::string texte = "{";
+  for (int i = 0; i < 100000; ++i)
+    texte += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  texte += R"("m5":"fin"})";
+  for (const std::string_view debut : {std::string_view(), BOM}) {
+    const Document d = lire_json(std::string(debut) + texte);
+    ASSERT_EQ(d.size(), 100000u);
+    EXPECT_EQ(std::next(d.begin(), 5).key(), "m5");
+    EXPECT_EQ(d["m5"], "fin");
+    EXPECT_EQ(d["m99999"], 99999);
+    // Within a bound on members: refused beyond it, read at it.
+    EXPECT_THROW(lire_json(std::string(debut) + texte, {.membres = 99999}), JsonRefuse);
+    EXPECT_EQ(lire_json(std::string(debut) + texte, {.membres = 100000}).size(), 100000u);
+  }
+  // A repeated name does not count twice.
+  EXPECT_EQ(lire_json(std::string(R"({"a":1,"a":2})"), {.membres = 1}), Document({{"a", 2}}));
+}
+
+TEST(LectureJson, OctetNulRefuse) {
+  using namespace std::string_literals;
+  for (const std::string& texte : {"{}\0 garbage"s, "[\"a\0b\"]"s, "\0"s, "\xef\xbb\xbf[1,\0 2]"s})
+    EXPECT_THROW(lire_json(texte), JsonRefuse) << ::testing::PrintToString(texte);
+  // Written as an escape, it is a character like another.
+  EXPECT_EQ(lire_json(std::string(R"(["a\u0000b"])"))[0], "a"s + '\0' + "b");
 }
 
 TEST(LectureJson, CommeNlohmannSurDesTextesAuHasard) {
@@ -144,4 +196,4 @@ TEST(LectureJson, Utf8Valide) {
 }
 
 }  // namespace
-}  // namespace ludavia::server_client
+}  // namespace ludavia::base
