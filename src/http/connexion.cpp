@@ -8,6 +8,7 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include "http/ecriture_json.h"
 #include "http/handler.h"
 
 namespace ludavia::http {
@@ -29,7 +30,22 @@ beast::error_code attendre(asio::io_context& io, Operation&& operation) {
 }
 
 // A head that is not HTTP gets an error answer; a head cut short, too slow, or carrying an
-// unreadable or oversized Content-Length is simply dropped.
+// unreadable Content-Length is simply dropped.
+// A body larger than the server takes: said in French, in JSON like the routes' own refusals,
+// so that a page can tell the user why nothing was saved.
+Reponse corps_trop_volumineux(std::uint64_t corps_max) {
+  Reponse r;
+  r.statut = 413;
+  const std::string limite = corps_max >= 1024 * 1024
+                                 ? std::to_string(corps_max / (1024 * 1024)) + " Mo"
+                                 : std::to_string(corps_max) + " octets";
+  r.corps = ecrire_json(
+      {{"ok", false}, {"message", "Envoi refusé : les données dépassent " + limite + "."}});
+  r.entetes = {{"Content-Type", "application/json; charset=utf-8"},
+               {"Content-Length", std::to_string(r.corps.size())}};
+  return r;
+}
+
 std::optional<unsigned> statut_erreur_tete(const beast::error_code& ec) {
   const bool erreur_http =
       ec.category() == bh::make_error_code(bh::error::end_of_stream).category();
@@ -61,7 +77,10 @@ void servir_connexion(asio::io_context& io, asio::ip::tcp::socket socket, const 
   flux.expires_after(limites.delai);
   auto ec = attendre(io, [&](auto fin) { bh::async_read_header(flux, tampon, lecteur, fin); });
   if (ec) {
-    if (auto statut = statut_erreur_tete(ec)) envoyer(reponse_erreur(*statut));
+    if (ec == bh::error::body_limit)
+      envoyer(corps_trop_volumineux(limites.corps_max));
+    else if (auto statut = statut_erreur_tete(ec))
+      envoyer(reponse_erreur(*statut));
     return;
   }
 
@@ -74,6 +93,7 @@ void servir_connexion(asio::io_context& io, asio::ip::tcp::socket socket, const 
     } else {
       flux.expires_after(limites.delai);
       ec = attendre(io, [&](auto fin) { bh::async_read(flux, tampon, lecteur, fin); });
+      if (ec == bh::error::body_limit) envoyer(corps_trop_volumineux(limites.corps_max));
       if (ec) return;
       flux.expires_never();
       envoyer(handler.do_POST(lecteur.get().body()));

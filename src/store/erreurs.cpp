@@ -58,7 +58,7 @@ std::string message_systeme(const std::error_code& code) {
 std::string message_utilisateur(const std::exception& e) {
   std::string message;
   if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&e))
-    message = message_sqlite(sqlite->getExtendedErrorCode());
+    message = message_sqlite(sqlite->getErrorCode());
   else if (const auto* fichier = dynamic_cast<const std::filesystem::filesystem_error*>(&e))
     message = message_systeme(fichier->code());
   else if (dynamic_cast<const std::bad_alloc*>(&e))

@@ -1,7 +1,9 @@
 #include "store/fichiers.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -33,15 +35,27 @@ std::string lire_fichier(const std::filesystem::path& chemin) {
   return contenu;
 }
 
+namespace {
+
+// The system's reason (disk full, access denied) travels with the error, for the message shown.
+[[noreturn]] void echec_ecriture(const std::filesystem::path& chemin) {
+  const int raison = errno != 0 ? errno : EIO;
+  throw std::filesystem::filesystem_error("impossible d'écrire " + chemin.filename().string(),
+                                          chemin, std::error_code(raison, std::generic_category()));
+}
+
+}  // namespace
+
 void remplacer_fichier(const std::filesystem::path& chemin, std::string_view contenu) {
   const auto tmp = nom_temporaire(chemin);
   try {
     {
+      errno = 0;
       std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-      if (!f) throw std::runtime_error("impossible d'écrire " + chemin.filename().string());
+      if (!f) echec_ecriture(chemin);
       f.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
       f.close();
-      if (!f) throw std::runtime_error("impossible d'écrire " + chemin.filename().string());
+      if (!f) echec_ecriture(chemin);
     }
     std::filesystem::rename(tmp, chemin);
   } catch (...) {

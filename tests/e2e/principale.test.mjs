@@ -992,3 +992,23 @@ test("sans configuration lisible, la page le dit et n'enregistre rien", async ()
     await configurer({});
   }
 });
+
+test('des réglages de plus de 16 Mo ne partent pas : la page dit pourquoi, config.json reste intact', async () => {
+  ecrireConfig({});
+  await ouvrir();
+  const avant = ludavia.texteConfig();
+  // About 17 Mo of excluded sites, one per line.
+  await page.locator('#sites_exclus').evaluate((zone) => {
+    zone.value = 'site-exclu-du-concours.example\n'.repeat(560_000);
+  });
+  const envois = [];
+  const noter = (r) => { if (r.method() === 'POST') envois.push(new URL(r.url()).pathname); };
+  page.on('request', noter);
+  await oublierToasts();
+  await page.locator('button.enregistrer').first().click();
+  await attendreToast('⚠️ Configuration non enregistrée : vos réglages dépassent 16 Mo. ' +
+    'Retirez des sites exclus puis réessayez.');
+  page.off('request', noter);
+  assert.deepEqual(envois, []);
+  assert.equal(ludavia.texteConfig(), avant);
+});

@@ -255,7 +255,6 @@ TEST_F(ServeurHttp, RequeteIllisibleFermeeSansReponsePuisServeurContinue) {
       tete + "Content-Length: abc\r\n\r\n{}",
       tete + "Content-Length: -1\r\n\r\n{}",
       tete + "Content-Length: 20\r\n\r\n{}",  // the client gives up before the rest
-      tete + "Content-Length: 16777217\r\n\r\n{}",
       tete + "Content-Length: " + std::to_string(IMBRIQUE.size()) + "\r\n\r\n" + IMBRIQUE,
       "",
   };
@@ -266,6 +265,10 @@ TEST_F(ServeurHttp, RequeteIllisibleFermeeSansReponsePuisServeurContinue) {
     EXPECT_FALSE(r.recue) << r.ligne_statut;
     EXPECT_EQ(envoyer(port, "GET", "/").statut, 200u) << "the next request is served";
   }
+  const auto trop =
+      test::analyser(test::echanger(port, tete + "Content-Length: 16777217\r\n\r\n{}"));
+  EXPECT_EQ(trop.statut, 413u);
+  EXPECT_EQ(trop.corps, R"({"ok":false,"message":"Envoi refusé : les données dépassent 16 Mo."})");
   EXPECT_FALSE(std::filesystem::exists(dossiers.config()));
 }
 
@@ -321,10 +324,16 @@ TEST_F(ServeurHttpPressé, ClientLentOuTropGrosFermeSansBloquerLesAutres) {
     EXPECT_EQ(recu, "");
     EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(3));
   }
-  EXPECT_FALSE(
-      test::analyser(
-          test::echanger(port, "POST /api/config HTTP/1.0\r\nContent-Length: 1025\r\n\r\n"))
-          .recue);
+  // Too large a body, announced or sent in chunks, is refused with a French reason.
+  for (const std::string& octets :
+       {std::string("POST /api/config HTTP/1.0\r\nContent-Length: 1025\r\n\r\n"),
+        "POST /api/config HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n401\r\n" +
+            std::string(1025, ' ') + "\r\n0\r\n\r\n"}) {
+    const auto r = test::analyser(test::echanger(port, octets));
+    EXPECT_EQ(r.statut, 413u);
+    EXPECT_EQ(r.corps,
+              R"({"ok":false,"message":"Envoi refusé : les données dépassent 1024 octets."})");
+  }
   EXPECT_EQ(envoyer(port, "POST", "/api/config", {}, std::string(1000, ' ') + "{}").statut, 200u);
 }
 
