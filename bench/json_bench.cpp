@@ -1,14 +1,14 @@
 // Reading and writing the JSON of a triage list of 1 000 contests: the contest server's answer
 // read by nlohmann and by the program's own reader, and the same records written by nlohmann's
-// dump() and by the program's own writer.
+// dump() and by the program's own writer. And the reading of one very large object.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/lecture_json.h"
 #include "http/ecriture_json.h"
 #include "liste_concours.h"
-#include "base/lecture_json.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 const std::string& reponse_du_serveur() {
   static const std::string texte = [] {
     std::string t = Json{{"concours", ludavia::bench::liste()}}.dump();
-    t.reserve(t.size() + ludavia::server_client::MARGE_LECTURE_JSON);
+    t.reserve(t.size() + ludavia::base::MARGE_LECTURE_JSON);
     return t;
   }();
   return texte;
@@ -44,6 +44,23 @@ void BM_lire_json(benchmark::State& state) {
   octets_par_seconde(state, texte.size());
 }
 BENCHMARK(BM_lire_json)->Unit(benchmark::kMillisecond);
+
+// An object of 100 000 members (1.3 MB), as a hostile page could post one: read the fast way,
+// and the careful way that a byte order mark in front forces.
+std::string objet_de_100000_membres(bool bom) {
+  std::string t = bom ? "\xef\xbb\xbf{" : "{";
+  for (int i = 0; i < 100000; ++i)
+    t += "\"membre" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  t.back() = '}';
+  return t;
+}
+
+void BM_lire_100000_membres(benchmark::State& state) {
+  const std::string texte = objet_de_100000_membres(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(ludavia::base::lire_json(texte));
+  octets_par_seconde(state, texte.size());
+}
+BENCHMARK(BM_lire_100000_membres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ecriture_nlohmann(benchmark::State& state) {
   const Json& liste = ludavia::bench::liste();
