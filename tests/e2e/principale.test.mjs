@@ -427,10 +427,10 @@ test("un refus du programme s'affiche au champ qu'il nomme, et disparaît au pro
   }
   assert.equal(ludavia.texteConfig(), avant);
 
-  // A refusal that names no field keeps the general message.
+  // A refusal that names no field is shown with the program's reason.
   await falsifier(() => '[1, 2]');
   assert.equal((await envoyerFalsifie()).status, 400);
-  await attendreToast('⚠️ Configuration non enregistrée (erreur 400).');
+  await attendreToast('⚠️ Configuration non enregistrée : La configuration doit être un objet JSON.');
   await page.unroute('**/api/config');
 
   // The fields were not edited: the successful save is what clears their messages.
