@@ -58,16 +58,30 @@ bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view 
   return ouvrir_multi_profil(urls, canal, profils, CHEMINS_CHROME);
 }
 
-bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
-                 std::string_view profil, std::span<const std::string> candidats) {
+namespace {
+
+std::vector<std::string> pages_lancables(const std::vector<std::string>& urls) {
   std::vector<std::string> pages;
   std::ranges::copy_if(urls, std::back_inserter(pages), lancable);
-  if (pages.empty()) return false;
+  return pages;
+}
 
+// One profile's turn over `pages` (all launchable), `avancement` counting from where the
+// previous turns left it.
+bool ouvrir_pages(const std::vector<std::string>& pages, std::string_view canal,
+                  std::string_view profil, std::span<const std::string> candidats,
+                  Avancement& avancement, const SuiviOuverture& suivi) {
+  auto signaler = [&] {
+    if (suivi) suivi(avancement);
+  };
+  signaler();
   const auto chrome = trouver_navigateur(canal, candidats);
   if (!chrome) {
-    for (const auto& page : pages)
+    for (const auto& page : pages) {
       if (!ouvrir_navigateur_defaut(page)) return false;
+      ++avancement.onglet;
+      signaler();
+    }
     return true;
   }
 
@@ -79,22 +93,46 @@ bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
     ajouter_profil(commande, canal, profil);
     commande.push_back(pages[i]);
     if (!demarrer_processus(commande)) return false;
+    ++avancement.onglet;
+    signaler();
   }
   return true;
 }
 
-bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view canal,
-                         const std::vector<std::string>& profils,
-                         std::span<const std::string> candidats) {
+}  // namespace
+
+std::vector<std::string> profils_retenus(const std::vector<std::string>& profils) {
   std::vector<std::string> retenus;
   for (const auto& profil : profils)
     if (!profil.empty() && retenus.size() < PROFILS_PAR_APPEL) retenus.push_back(profil);
-  if (retenus.empty()) return ouvrir_urls(urls, canal, "", candidats);
+  return retenus;
+}
+
+bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
+                 std::string_view profil, std::span<const std::string> candidats,
+                 const SuiviOuverture& suivi) {
+  const auto pages = pages_lancables(urls);
+  if (pages.empty()) return false;
+  Avancement avancement{1, 1, 0, pages.size()};
+  return ouvrir_pages(pages, canal, profil, candidats, avancement, suivi);
+}
+
+bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view canal,
+                         const std::vector<std::string>& profils,
+                         std::span<const std::string> candidats, const SuiviOuverture& suivi) {
+  const std::vector<std::string> retenus = profils_retenus(profils);
+  if (retenus.empty()) return ouvrir_urls(urls, canal, "", candidats, suivi);
+  const auto pages = pages_lancables(urls);
+  if (pages.empty()) return false;
 
   // Every profile gets the whole list: each member of the household enters every contest.
   bool un_succes = false;
-  for (const auto& profil : retenus) {
-    if (ouvrir_urls(urls, canal, profil, candidats)) un_succes = true;
+  Avancement avancement{0, retenus.size(), 0, pages.size() * retenus.size()};
+  for (std::size_t i = 0; i < retenus.size(); ++i) {
+    avancement.profil = i + 1;
+    // A failing turn still counts its pages as passed, so that the count ends where it should.
+    avancement.onglet = i * pages.size();
+    if (ouvrir_pages(pages, canal, retenus[i], candidats, avancement, suivi)) un_succes = true;
     std::this_thread::sleep_for(PAUSE_APRES_PROFIL);
   }
   return un_succes;

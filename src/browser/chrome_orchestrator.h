@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -16,6 +18,17 @@
 // Only launchable URLs are opened: an http or https address with a host, written without blanks
 // in front or control characters. Every other entry of a list is skipped.
 namespace ludavia::browser {
+
+// How far an opening has gone, for a page that shows it: the profile whose turn it is (1 to
+// `profils`, which is 1 without profiles) and the pages handed over so far, all profiles
+// together, out of `onglets`. Reported when a profile's turn starts and after each page.
+struct Avancement {
+  std::size_t profil = 0;
+  std::size_t profils = 0;
+  std::size_t onglet = 0;
+  std::size_t onglets = 0;
+};
+using SuiviOuverture = std::function<void(const Avancement&)>;
 
 // Whether `url` may be handed to a browser: an http or https address with a host, without blanks
 // in front or control characters.
@@ -35,11 +48,16 @@ bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
 bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view canal,
                          const std::vector<std::string>& profils = {});
 
-// The same, looking for Chrome among `candidats` in place of CHEMINS_CHROME.
+// The same, looking for Chrome among `candidats` in place of CHEMINS_CHROME, and telling
+// `suivi` (when given) how far it has gone.
 bool ouvrir_urls(const std::vector<std::string>& urls, std::string_view canal,
-                 std::string_view profil, std::span<const std::string> candidats);
+                 std::string_view profil, std::span<const std::string> candidats,
+                 const SuiviOuverture& suivi = {});
 bool ouvrir_multi_profil(const std::vector<std::string>& urls, std::string_view canal,
                          const std::vector<std::string>& profils,
-                         std::span<const std::string> candidats);
+                         std::span<const std::string> candidats, const SuiviOuverture& suivi = {});
+
+// The profiles an opening goes through: the first four non-empty ones of `profils`.
+std::vector<std::string> profils_retenus(const std::vector<std::string>& profils);
 
 }  // namespace ludavia::browser

@@ -9,9 +9,10 @@
 #include "store/dossiers.h"
 #include "store/local_store.h"
 #include "triage/ouverts_recents.h"
+#include "triage/ouverture.h"
 
 // What the routes share for the life of the program. Built once at start, then only read (the
-// list of recently opened pages guards its own changes).
+// list of recently opened pages and the opening's progress guard their own changes).
 namespace ludavia::http {
 
 struct Contexte {
@@ -23,6 +24,8 @@ struct Contexte {
   std::optional<std::vector<std::string>> candidats_chrome;
   std::shared_ptr<triage::OuvertsRecents> _OUVERTS_RECENTS =
       std::make_shared<triage::OuvertsRecents>();
+  // How far the opening under way has gone.
+  std::shared_ptr<triage::EtatOuverture> ouverture = std::make_shared<triage::EtatOuverture>();
 };
 
 }  // namespace ludavia::http

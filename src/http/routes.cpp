@@ -133,13 +133,36 @@ Reponse statut(const Handler& h) {
   return h._json(corps, code);
 }
 
-// Waits for the browser (about 1.2 s a page) on this request's own thread only.
-Reponse ouvrir(const Handler& h) {
-  const Contexte& ctx = h.contexte();
+triage::Lancement lancement_de(const Contexte& ctx) {
   triage::Lancement lancement;
   if (ctx.candidats_chrome) lancement.candidats_chrome = *ctx.candidats_chrome;
-  auto [statut, corps] =
-      triage::ouvrir_prochain_lot(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS, lancement);
+  lancement.etat = ctx.ouverture.get();
+  return lancement;
+}
+
+// Waits for the browser (about 1.2 s a page) on this request's own thread only; the page asks
+// how far it has gone meanwhile.
+Reponse ouvrir(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  auto [statut, corps] = triage::ouvrir_prochain_lot(ctx.dossiers, *ctx.store,
+                                                     *ctx._OUVERTS_RECENTS, lancement_de(ctx));
+  return h._json(corps, statut);
+}
+
+Reponse etat_ouverture(const Handler& h) { return h._json(h.contexte().ouverture->document()); }
+
+Reponse prochaine_ouverture(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  auto [statut, corps] = triage::prochaine_ouverture(ctx.dossiers, *ctx.store);
+  return h._json(corps, statut);
+}
+
+// One contest's page, from the triage list: only launched, nothing recorded.
+Reponse ouvrir_concours(const Handler& h) {
+  const Contexte& ctx = h.contexte();
+  triage::Lancement lancement = lancement_de(ctx);
+  lancement.etat = nullptr;
+  auto [statut, corps] = triage::ouvrir_un_concours(ctx.dossiers, h.requete().corps, lancement);
   return h._json(corps, statut);
 }
 
@@ -159,6 +182,9 @@ constexpr std::array ROUTES{
     Route{bh::verb::get, "/api/historique", historique},
     Route{bh::verb::post, "/api/gagne", gagne},
     Route{bh::verb::post, "/api/ouvrir", ouvrir},
+    Route{bh::verb::get, "/api/ouverture/etat", etat_ouverture},
+    Route{bh::verb::get, "/api/ouverture/prochaine", prochaine_ouverture},
+    Route{bh::verb::post, "/api/ouvrir-concours", ouvrir_concours},
     Route{bh::verb::get, "/api/est-concours", est_concours},
     Route{bh::verb::get, "/api/reponses", reponses},
     Route{bh::verb::get, "/api/assistant-autorise", assistant_autorise},

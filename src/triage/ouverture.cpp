@@ -1,7 +1,9 @@
 #include "triage/ouverture.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,8 +12,10 @@
 #include "analysis/reseaux.h"
 #include "analysis/valeur_lot.h"
 #include "browser/chrome_orchestrator.h"
+#include "browser/chrome_utils.h"
 #include "server_client/api_client.h"
 #include "store/erreurs.h"
+#include "triage/compagnon.h"
 
 namespace ludavia::triage {
 
@@ -137,47 +141,182 @@ Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& s
   return retenus_de(_concours_serveur(cfg, store), section(cfg, "options"), store, aujourdhui);
 }
 
+namespace {
+
+// What the next opening will do, as the settings and the stored data say now.
+struct Plan {
+  Document cfg;
+  bool multi = false;
+  std::vector<std::string> profils;  // as set, at most four, empty names included
+  std::size_t profils_lances = 0;    // those the launcher goes through
+  Document liste;
+  std::int64_t plafond = 0;
+  ProchainLot prochain;
+};
+
+Plan planifier(const store::Dossiers& dossiers, store::LocalStore& store,
+               std::chrono::year_month_day aujourdhui) {
+  Plan plan;
+  plan.cfg = store::charger_config(dossiers);
+  const Document& options = section(plan.cfg, "options");
+
+  // Several profiles only when they were switched on and chosen.
+  const auto liste_profils = options.find("profils_chrome");
+  plan.multi = vrai(options.value("multi_profil_actif", Document(false))) &&
+               liste_profils != options.end() && liste_profils->is_array() &&
+               !liste_profils->empty();
+  if (plan.multi) {
+    for (const Document& p : *liste_profils) {
+      if (plan.profils.size() == 4) break;
+      plan.profils.emplace_back(p.is_string() ? p.get<std::string>() : std::string());
+    }
+  }
+  plan.profils_lances = browser::profils_retenus(plan.profils).size();
+
+  plan.liste = _concours_serveur(plan.cfg, store);
+  const Document retenus = retenus_de(plan.liste, options, store, aujourdhui);
+
+  const std::int64_t taille =
+      std::clamp<std::int64_t>(analysis::entier_reglage_ou(options, "taille_lot", 3), 1, 20);
+  const auto mode_texte = options.find("mode_ouverture");
+  const std::string mode = mode_texte != options.end() && mode_texte->is_string()
+                               ? mode_texte->get<std::string>()
+                               : "lot";
+
+  // The cap on social-network contests over the last 24 hours.
+  plan.plafond = analysis::entier_reglage_ou(options, "social_par_jour", 10);
+  const bool plafonne =
+      vrai(options.value("limite_sociale_active", Document(true))) && plan.plafond > 0;
+  const std::optional<std::int64_t> permis =
+      plafonne ? std::optional(std::max<std::int64_t>(plan.plafond - store.compter_social_24h(), 0))
+               : std::nullopt;
+  plan.prochain = prochain_lot(retenus, store.deja_ouverts(), mode, taille, permis);
+  return plan;
+}
+
+// The profiles the pages go to, and so the tabs each contest makes.
+std::size_t profils_par_concours(const Plan& plan) {
+  return plan.multi && plan.profils_lances > 0 ? plan.profils_lances : 1;
+}
+
+std::span<const std::string> candidats_de(const Lancement& lancement) {
+  return lancement.candidats_chrome.value_or(std::span<const std::string>(browser::CHEMINS_CHROME));
+}
+
+// Marks the opening as under way for as long as it lives.
+class OuvertureEnCours {
+ public:
+  OuvertureEnCours(EtatOuverture* etat, std::size_t profils, std::size_t onglets) : etat_(etat) {
+    if (etat_) etat_->commencer(profils, onglets);
+  }
+  ~OuvertureEnCours() {
+    if (etat_) etat_->finir();
+  }
+  OuvertureEnCours(const OuvertureEnCours&) = delete;
+  OuvertureEnCours& operator=(const OuvertureEnCours&) = delete;
+
+  browser::SuiviOuverture suivi() const {
+    if (!etat_) return {};
+    return [etat = etat_](const browser::Avancement& a) { etat->avancer(a); };
+  }
+
+ private:
+  EtatOuverture* etat_;
+};
+
+}  // namespace
+
+void EtatOuverture::commencer(std::size_t profils, std::size_t onglets) {
+  std::lock_guard verrou(verrou_);
+  en_cours_ = true;
+  avancement_ = {1, profils, 0, onglets};
+}
+
+void EtatOuverture::avancer(const browser::Avancement& avancement) {
+  std::lock_guard verrou(verrou_);
+  avancement_ = avancement;
+}
+
+void EtatOuverture::finir() {
+  std::lock_guard verrou(verrou_);
+  en_cours_ = false;
+}
+
+Document EtatOuverture::document() const {
+  std::lock_guard verrou(verrou_);
+  return {{"en_cours", en_cours_},
+          {"profil", avancement_.profil},
+          {"profils", avancement_.profils},
+          {"onglet", avancement_.onglet},
+          {"onglets", avancement_.onglets}};
+}
+
+Resultat prochaine_ouverture(const store::Dossiers& dossiers, store::LocalStore& store) {
+  try {
+    const Plan plan = planifier(dossiers, store, analysis::aujourdhui_local());
+    const Document& lot = plan.prochain.lot;
+    const auto sociaux = std::ranges::count_if(lot, est_social);
+    const auto nombre = static_cast<std::int64_t>(lot.size());
+    return {200, Document{{"ok", true},
+                          {"concours", nombre},
+                          {"web", nombre - sociaux},
+                          {"sociaux", sociaux},
+                          {"reportes", plan.prochain.reportes},
+                          {"sans_adresse", plan.prochain.sans_adresse.size()},
+                          {"profils", profils_par_concours(plan)},
+                          {"onglets", lot.size() * profils_par_concours(plan)}}};
+  } catch (const server_client::ErreurAPI& e) {
+    return {502, Document{{"ok", false}, {"message", e.what()}}};
+  } catch (const std::exception& e) {
+    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
+  }
+}
+
+Resultat ouvrir_un_concours(const store::Dossiers& dossiers, const Document& requete,
+                            const Lancement& lancement) {
+  try {
+    const auto url = requete.is_object() ? requete.find("url") : requete.end();
+    if (url == requete.end() || !url->is_string() ||
+        url->get_ref<const std::string&>().size() > TAILLE_MAX_ADRESSE ||
+        !browser::lancable(url->get_ref<const std::string&>()))
+      return {400, Document{{"ok", false},
+                            {"message",
+                             "Adresse non valide : ce concours ne peut pas être "
+                             "ouvert."}}};
+    // In the profile an opening would use first.
+    const Document cfg = store::charger_config(dossiers);
+    const Document& options = section(cfg, "options");
+    std::string profil(texte_de(options, "profil_chrome"));
+    const auto profils = options.find("profils_chrome");
+    if (vrai(options.value("multi_profil_actif", Document(false))) && profils != options.end() &&
+        profils->is_array()) {
+      std::vector<std::string> noms;
+      for (const Document& p : *profils)
+        if (p.is_string()) noms.push_back(p.get<std::string>());
+      if (const auto retenus = browser::profils_retenus(noms); !retenus.empty())
+        profil = retenus.front();
+    }
+    if (!browser::ouvrir_urls({url->get<std::string>()}, "chrome", profil, candidats_de(lancement)))
+      return {200, Document{{"ok", false}, {"message", CHROME_INTROUVABLE}}};
+    return {200, Document{{"ok", true}, {"message", "Page du concours ouverte dans Chrome."}}};
+  } catch (const std::exception& e) {
+    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
+  }
+}
+
 Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
                              OuvertsRecents& ouverts_recents, const Lancement& lancement) {
   try {
     const auto aujourdhui = analysis::aujourdhui_local();
-    const Document cfg = store::charger_config(dossiers);
+    const Plan plan = planifier(dossiers, store, aujourdhui);
+    const Document& cfg = plan.cfg;
     const Document& options = section(cfg, "options");
-
-    // Several profiles only when they were switched on and chosen.
-    std::vector<std::string> profils;
-    const auto liste_profils = options.find("profils_chrome");
-    const bool multi = vrai(options.value("multi_profil_actif", Document(false))) &&
-                       liste_profils != options.end() && liste_profils->is_array() &&
-                       !liste_profils->empty();
-    if (multi) {
-      for (const Document& p : *liste_profils) {
-        if (profils.size() == 4) break;
-        profils.emplace_back(p.is_string() ? p.get<std::string>() : std::string());
-      }
-    }
-    // The launcher skips the profiles without a name.
-    const auto profils_lances = static_cast<std::size_t>(
-        std::ranges::count_if(profils, [](auto& p) { return !p.empty(); }));
-
-    const Document liste = _concours_serveur(cfg, store);
-    const Document retenus = retenus_de(liste, options, store, aujourdhui);
-
-    const std::int64_t taille =
-        std::clamp<std::int64_t>(analysis::entier_reglage_ou(options, "taille_lot", 3), 1, 20);
-    const auto mode_texte = options.find("mode_ouverture");
-    const std::string mode = mode_texte != options.end() && mode_texte->is_string()
-                                 ? mode_texte->get<std::string>()
-                                 : "lot";
-
-    // The cap on social-network contests over the last 24 hours.
-    const std::int64_t plafond = analysis::entier_reglage_ou(options, "social_par_jour", 10);
-    const bool plafonne =
-        vrai(options.value("limite_sociale_active", Document(true))) && plafond > 0;
-    const std::optional<std::int64_t> permis =
-        plafonne ? std::optional(std::max<std::int64_t>(plafond - store.compter_social_24h(), 0))
-                 : std::nullopt;
-    const ProchainLot prochain = prochain_lot(retenus, store.deja_ouverts(), mode, taille, permis);
+    const bool multi = plan.multi;
+    const std::vector<std::string>& profils = plan.profils;
+    const std::size_t profils_lances = plan.profils_lances;
+    const Document& liste = plan.liste;
+    const std::int64_t plafond = plan.plafond;
+    const ProchainLot& prochain = plan.prochain;
     const Document& lot = prochain.lot;
     const std::vector<std::string>& sans_adresse = prochain.sans_adresse;
     const std::int64_t reportes = prochain.reportes;
@@ -222,20 +361,20 @@ Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore&
 
     bool lance = false;
     std::string profil_texte;
-    if (multi) {
-      lance = lancement.candidats_chrome
-                  ? browser::ouvrir_multi_profil(prochain.adresses, "chrome", profils,
-                                                 *lancement.candidats_chrome)
-                  : browser::ouvrir_multi_profil(prochain.adresses, "chrome", profils);
-      for (std::size_t i = 0; i < profils.size(); ++i)
-        profil_texte += (i == 0 ? "" : ", ") + profils[i];
-    } else {
-      const std::string profil(texte_de(options, "profil_chrome"));
-      lance = lancement.candidats_chrome
-                  ? browser::ouvrir_urls(prochain.adresses, "chrome", profil,
-                                         *lancement.candidats_chrome)
-                  : browser::ouvrir_urls(prochain.adresses, "chrome", profil);
-      profil_texte = profil.empty() ? "profil par défaut" : profil;
+    {
+      const OuvertureEnCours en_cours(lancement.etat, profils_par_concours(plan),
+                                      lot.size() * profils_par_concours(plan));
+      if (multi) {
+        lance = browser::ouvrir_multi_profil(prochain.adresses, "chrome", profils,
+                                             candidats_de(lancement), en_cours.suivi());
+        for (std::size_t i = 0; i < profils.size(); ++i)
+          profil_texte += (i == 0 ? "" : ", ") + profils[i];
+      } else {
+        const std::string profil(texte_de(options, "profil_chrome"));
+        lance = browser::ouvrir_urls(prochain.adresses, "chrome", profil, candidats_de(lancement),
+                                     en_cours.suivi());
+        profil_texte = profil.empty() ? "profil par défaut" : profil;
+      }
     }
     if (!lance) return {200, Document{{"ok", false}, {"message", CHROME_INTROUVABLE}}};
 

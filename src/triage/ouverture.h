@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "analysis/expiration.h"
+#include "browser/chrome_orchestrator.h"
 #include "store/dossiers.h"
 #include "store/local_store.h"
 #include "triage/ouverts_recents.h"
@@ -39,10 +42,37 @@ ProchainLot prochain_lot(const Document& concours_retenus,
                          const std::set<std::string>& deja_ouverts, std::string_view mode,
                          std::int64_t taille_lot, std::optional<std::int64_t> sociaux_permis);
 
-// What the opening needs besides the data: where to look for Chrome (CHEMINS_CHROME when empty).
+// Where the opening under way stands, for the page that shows its progress: written by the
+// opening, read by the route that reports it.
+class EtatOuverture {
+ public:
+  void commencer(std::size_t profils, std::size_t onglets);
+  void avancer(const browser::Avancement& avancement);
+  void finir();
+  // {en_cours, profil, profils, onglet, onglets}: the last opening's figures once it is over.
+  Document document() const;
+
+ private:
+  mutable std::mutex verrou_;
+  bool en_cours_ = false;
+  browser::Avancement avancement_;
+};
+
+// What the opening needs besides the data: where to look for Chrome (CHEMINS_CHROME when empty)
+// and where to report its progress (nowhere when null).
 struct Lancement {
   std::optional<std::span<const std::string>> candidats_chrome;
+  EtatOuverture* etat = nullptr;
 };
+
+// GET /api/ouverture/prochaine: what the next opening would open now, without opening it:
+// {ok, concours, web, sociaux, reportes, sans_adresse, profils, onglets}.
+Resultat prochaine_ouverture(const store::Dossiers& dossiers, store::LocalStore& store);
+
+// POST /api/ouvrir-concours: opens the page {url} in Chrome, in the profile an opening would use
+// first, without recording anything. 400 for an address a browser may not be given.
+Resultat ouvrir_un_concours(const store::Dossiers& dossiers, const Document& requete,
+                            const Lancement& lancement = {});
 
 // POST /api/ouvrir: fills the next batch in opening order, passing over the contests without a
 // web address and the social contests beyond the 24-hour cap, remembers the pages as recently

@@ -192,12 +192,12 @@ std::vector<Ligne> construire_lignes(const Reglages& reglages, Document& liste,
     }
 
     const char* categorie = reseau ? "social" : !url_finale.empty() ? "web" : "inconnu";
-    const bool adresse_web = adresse_a_ouvrir(concours).has_value();
+    std::optional<std::string> adresse = adresse_a_ouvrir(concours);
     const auto date = dates.find(url);
 
     Document ligne = Document::object();
     auto& membres = ligne.get_ref<Document::object_t&>();
-    membres.reserve(16);
+    membres.reserve(18);
     membres.emplace_back("id", std::move(concours.at("id")));
     membres.emplace_back("titre", std::move(concours.at("titre")));
     membres.emplace_back("lot", std::move(concours.at("lot")));
@@ -215,8 +215,10 @@ std::vector<Ligne> construire_lignes(const Reglages& reglages, Document& liste,
         "lieu",
         lieu ? Document(analysis::lieu_avec_region(lieu->lieu, lieu->region)) : Document(nullptr));
     const bool prioritaire = reglages.seuil_priorite != 0 && valeur >= reglages.seuil_priorite;
-    membres.emplace_back("adresse_web", adresse_web);
+    membres.emplace_back("adresse_web", adresse.has_value());
     membres.emplace_back("prioritaire", prioritaire);
+    membres.emplace_back("lien", adresse ? std::move(*adresse) : std::string());
+    membres.emplace_back("reponses", prendre_texte(concours, "reponses"));
     lignes.push_back({valeur, prioritaire, std::move(ligne)});
   }
   return lignes;

@@ -26,7 +26,8 @@ Document _concours_serveur(const Document& cfg, store::LocalStore& store);
 // The rows still to sort, by descending value (equal values in the server's order). Settings
 // are read afresh; the contests are asked of the server once, and the tracking rows and the
 // first-seen dates read once. Throws ErreurAPI when the list cannot be had, and another error
-// for an unreadable setting or a record missing one of its fields.
+// for an unreadable setting or a record missing one of its fields. Each row ends with `lien`,
+// the page an opening would use ("" when none), and `reponses`, the record's stored answers.
 Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
                       std::chrono::year_month_day aujourdhui = analysis::aujourdhui_local());
 

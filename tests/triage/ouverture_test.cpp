@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -513,6 +514,112 @@ TEST(Ouverture, LesAutresRequetesSontServiesPendantLOuverture) {
   EXPECT_EQ(r.statut, 200u);
   EXPECT_EQ(ouverture.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   EXPECT_EQ(ouverture.get().second.at("ouverts"), 3);
+}
+
+TEST(Ouverture, LaPageSuitLAvancementProfilParProfil) {
+  Banc banc(liste_de({concours(1), concours(2)}), /*avec_chrome=*/true);
+  banc.retenir_tous();
+  banc.reglages({{"multi_profil_actif", true}, {"profils_chrome", {"Profile 1", "", "Default"}}});
+  const auto etat = [&] {
+    return Document::parse(test::envoyer(banc.port, "GET", "/api/ouverture/etat").corps);
+  };
+  EXPECT_EQ(etat().at("en_cours"), false);
+
+  // Two profiles (the unnamed one is skipped), two pages each, 1.2 s between pages and 0.8 s
+  // after each profile: about four seconds to watch.
+  std::thread ouverture([&] { banc.ouvrir(); });
+  std::vector<std::array<std::int64_t, 4>> vus;
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (Document e = etat(); std::chrono::steady_clock::now() < fin; e = etat()) {
+    if (!vus.empty() && e.at("en_cours") == false) break;
+    if (e.at("en_cours") == true) {
+      const std::array<std::int64_t, 4> v{e.at("profil"), e.at("profils"), e.at("onglet"),
+                                          e.at("onglets")};
+      if (vus.empty() || vus.back() != v) vus.push_back(v);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ouverture.join();
+  // Every step that lasts is seen, in order: each page handed over, profile by profile. (The
+  // start of a turn lasts only until its first page is handed over, at once.)
+  using Etape = std::array<std::int64_t, 4>;
+  std::erase_if(vus, [](const Etape& e) {
+    return e == Etape{1, 2, 0, 4} || e == Etape{2, 2, 2, 4};
+  });
+  EXPECT_EQ(vus, (std::vector<Etape>{{1, 2, 1, 4}, {1, 2, 2, 4}, {2, 2, 3, 4}, {2, 2, 4, 4}}));
+  EXPECT_EQ(etat(),
+            Document::parse(R"({"en_cours":false,"profil":2,"profils":2,"onglet":4,"onglets":4})"));
+}
+
+TEST(Ouverture, ProchaineOuvertureAnnonceeSansRienOuvrir) {
+  Document sans_adresse = concours(3, "Jeu", "Un mug", "javascript:alert(1)");
+  sans_adresse["participation_url"] = "concours-3";
+  Banc banc(liste_de({social(1), concours(2), sans_adresse, social(4)}), /*avec_chrome=*/true);
+  banc.retenir_tous();
+  banc.reglages({{"taille_lot", 5}, {"social_par_jour", 1}});
+  const auto prochaine = [&] {
+    const auto r = test::envoyer(banc.port, "GET", "/api/ouverture/prochaine");
+    EXPECT_EQ(r.statut, 200u);
+    return Document::parse(r.corps);
+  };
+  // One social contest allowed today; the third has no address to open.
+  EXPECT_EQ(prochaine(), Document::parse(R"({"ok":true,"concours":2,"web":1,"sociaux":1,)"
+                                         R"("reportes":1,"sans_adresse":1,"profils":1,)"
+                                         R"("onglets":2})"));
+  EXPECT_TRUE(banc.chrome.attendre(0).empty());
+  EXPECT_TRUE(banc.store->deja_ouverts().empty());
+  EXPECT_EQ(banc.ouvrir().second.at("ouverts"), 2);
+  EXPECT_EQ(prochaine().at("concours"), 0);
+
+  // An unreachable contest server is said as the opening would say it.
+  banc.repondre(test::reponse_http(503, "Service Unavailable", "indisponible"));
+  const auto r = test::envoyer(banc.port, "GET", "/api/ouverture/prochaine");
+  EXPECT_EQ(r.statut, 502u);
+  EXPECT_EQ(Document::parse(r.corps).at("ok"), false);
+}
+
+TEST(Ouverture, UnConcoursOuvertDepuisLaListeSansEtreNote) {
+  Banc banc(liste_de({concours(1)}), /*avec_chrome=*/true);
+  banc.reglages({{"profil_chrome", "Profile 2"}});
+  const auto ouvrir_concours = [&](const Document& corps) {
+    const auto r = test::envoyer(banc.port, "POST", "/api/ouvrir-concours", {}, corps.dump());
+    return std::pair{r.statut, Document::parse(r.corps)};
+  };
+  auto [statut, corps] = ouvrir_concours({{"url", "https://organisateur.example/jeu?id=1"}});
+  EXPECT_EQ(statut, 200u);
+  EXPECT_EQ(corps,
+            Document::parse(R"({"ok":true,"message":"Page du concours ouverte dans Chrome."})"));
+  const auto lancements = banc.chrome.attendre(1);
+  ASSERT_EQ(lancements.size(), 1u);
+  const auto& commande = lancements.front().commande;
+  EXPECT_NE(std::ranges::find(commande, "--profile-directory=Profile 2"), commande.end());
+  EXPECT_EQ(commande.back(), "https://organisateur.example/jeu?id=1");
+  EXPECT_TRUE(banc.store->deja_ouverts().empty());
+  EXPECT_EQ(banc.store->compter_social_24h(), 0);
+
+  // In multi-profile mode, the first profile an opening would use.
+  banc.reglages({{"multi_profil_actif", true}, {"profils_chrome", {"", "Profile 4", "Default"}}});
+  ouvrir_concours({{"url", "https://organisateur.example/b"}});
+  const auto deux = banc.chrome.attendre(2);
+  ASSERT_EQ(deux.size(), 2u);
+  EXPECT_NE(std::ranges::find(deux.back().commande, "--profile-directory=Profile 4"),
+            deux.back().commande.end());
+
+  // Nothing but a web address reaches the launcher.
+  for (const Document& url : {Document("javascript:alert(1)"), Document("file:///etc/passwd"),
+                              Document("--disable-web-security"), Document(12), Document(""),
+                              Document("https://a.example/" + std::string(9000, 'x'))}) {
+    std::tie(statut, corps) = ouvrir_concours({{"url", url}});
+    EXPECT_EQ(statut, 400u) << url;
+    EXPECT_EQ(corps.at("message"), "Adresse non valide : ce concours ne peut pas être ouvert.");
+  }
+  EXPECT_EQ(banc.chrome.attendre(2).size(), 2u);
+  // A foreign page may not use it.
+  EXPECT_EQ(test::envoyer(banc.port, "POST", "/api/ouvrir-concours",
+                          {{"Origin", "https://pirate.example"}},
+                          R"({"url":"https://organisateur.example/jeu"})")
+                .statut,
+            403u);
 }
 
 }  // namespace

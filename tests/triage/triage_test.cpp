@@ -79,12 +79,14 @@ TEST_F(Triage, UneLigneAvecTousSesChampsDansLOrdre) {
      "date_import":")J" + store->dates_import().at(url_de(8)) +
                                            R"J(","date_fin":"","date_ajout":"",
      "categorie":"web","decision":"manuel","auto":true,"raison":"lot intéressant (≥ 50€)",
-     "lieu":null,"adresse_web":true,"prioritaire":false},
+     "lieu":null,"adresse_web":true,"prioritaire":false,
+     "lien":"https://organisateur.example/jeu","reponses":""},
     {"id":7,"titre":"Places pour le concert à Saint-Étienne","lot":"Un mug",
      "participation_url":"https://annuaire.example/c/7","valeur":30,"valeur_estimee":true,
      "date_import":")J" + vu + R"J(","date_fin":"31/12/2099","date_ajout":"",
      "categorie":"inconnu","decision":"manuel","auto":true,"raison":"formulaire web",
-     "lieu":"Saint-Étienne (Auvergne-Rhône-Alpes)","adresse_web":true,"prioritaire":false}])J");
+     "lieu":"Saint-Étienne (Auvergne-Rhône-Alpes)","adresse_web":true,"prioritaire":false,
+     "lien":"https://annuaire.example/c/7","reponses":"B"}])J");
   // Compared as text so that the order of the members counts too.
   EXPECT_EQ(l.dump(), attendu.dump());
 }
