@@ -1,6 +1,7 @@
 // The window on Windows: a Win32 window holding a WebView2 control.
-#include <WebView2.h>
 #include <windows.h>
+
+#include <WebView2.h>
 #include <wrl.h>
 
 #include "app/fenetre.h"

@@ -23,8 +23,7 @@ std::string exemple_livre() { return lire(EXE.parent_path() / "config.example.js
 // The fake browser's shell creates its trace before it writes the line: wait for a whole line.
 std::string attendre_navigateur(const Programme& p) {
   const auto complete = [&] {
-    return std::filesystem::exists(p.trace_navigateur) &&
-           lire(p.trace_navigateur).ends_with('\n');
+    return std::filesystem::exists(p.trace_navigateur) && lire(p.trace_navigateur).ends_with('\n');
   };
   for (int i = 0; i < 200 && !complete(); ++i) std::this_thread::sleep_for(50ms);
   return std::filesystem::exists(p.trace_navigateur) ? lire(p.trace_navigateur) : std::string();
