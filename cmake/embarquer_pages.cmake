@@ -1,12 +1,37 @@
+cmake_minimum_required(VERSION 3.25)
+
 # Writes a C++ source holding each page document as a constant, so the program carries its
-# pages inside the binary. Inputs: PAGES (.html files separated by "|"), SORTIE (the .cpp to write).
+# pages inside the binary. Inputs: PAGES (.html files separated by "|"), PARTAGE (the folder of
+# the shared pieces), TABLES (the JSON of the program's tables), ASSEMBLEES (where each page is
+# also written as served, to be read), SORTIE (the .cpp to write).
 string(REPLACE "|" ";" PAGES "${PAGES}")
+file(READ ${TABLES} tables)
+file(MAKE_DIRECTORY ${ASSEMBLEES})
 set(contenu "// Généré à la construction à partir de src/pages : ne pas modifier.\n")
 string(APPEND contenu "#include \"pages/pages.h\"\n\nnamespace ludavia::pages {\nnamespace {\n")
 set(constantes "")
 foreach(page IN LISTS PAGES)
   get_filename_component(nom ${page} NAME_WE)
-  file(READ ${page} octets HEX)
+  file(READ ${page} texte)
+  # /*@partage:<file>@*/ gives way to that file, /*@tables@*/ to the tables.
+  string(REGEX MATCHALL "/\\*@partage:[a-z_]+\\.[a-z]+@\\*/" marqueurs "${texte}")
+  list(REMOVE_DUPLICATES marqueurs)
+  foreach(marqueur IN LISTS marqueurs)
+    string(REGEX REPLACE "^/\\*@partage:(.*)@\\*/$" "\\1" piece "${marqueur}")
+    if(NOT EXISTS ${PARTAGE}/${piece})
+      message(FATAL_ERROR "${page} : pièce partagée introuvable : ${piece}")
+    endif()
+    file(READ ${PARTAGE}/${piece} morceau)
+    string(REPLACE "${marqueur}" "${morceau}" texte "${texte}")
+  endforeach()
+  string(REPLACE "/*@tables@*/" "${tables}" texte "${texte}")
+  if(texte MATCHES "/\\*@[a-z]")
+    message(FATAL_ERROR "${page} : marqueur inconnu")
+  endif()
+  file(WRITE ${ASSEMBLEES}/${nom}.html.tmp "${texte}")
+  file(COPY_FILE ${ASSEMBLEES}/${nom}.html.tmp ${ASSEMBLEES}/${nom}.html ONLY_IF_DIFFERENT)
+  file(REMOVE ${ASSEMBLEES}/${nom}.html.tmp)
+  file(READ ${ASSEMBLEES}/${nom}.html octets HEX)
   string(LENGTH "${octets}" longueur_hex)
   math(EXPR longueur "${longueur_hex} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," octets "${octets}")

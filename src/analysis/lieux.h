@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/table_lieux.h"
+
 // Prizes that can only be enjoyed in person (tickets, a prize to collect on site): the place they
 // name, and its region, so that the user is not offered a concert at the other end of the country.
 namespace ludavia::analysis {
@@ -17,14 +19,6 @@ inline constexpr std::array<std::string_view, 11> INDICES_SUR_PLACE = {
     "sur place",     "a retirer",    "retrait uniquement", "presentiel",
     "en presentiel", "billets pour", "places pour",        "finale",
     "finales",       "festival",     "concert de"};
-
-struct RegionLieux {
-  std::string_view region;                  // as the regions page stores it in "mes_regions"
-  std::span<const std::string_view> lieux;  // lower case, accents kept
-};
-
-// The regions in the order they are tried, each with its places in the order they are tried.
-extern const std::array<RegionLieux, 22> VILLES_PAR_REGION;
 
 struct LieuDetecte {
   std::string_view lieu;    // as stored in VILLES_PAR_REGION

@@ -17,6 +17,16 @@ inline constexpr std::array<std::string_view, 6> RESEAUX = {"facebook", "instagr
                                                             "tiktok",   "snapchat",  "youtube"};
 inline constexpr std::string_view AUTRE = "autre";
 
+// The names the pages show for the networks of RESEAUX, in the same order, then for AUTRE.
+inline constexpr std::array<std::string_view, RESEAUX.size() + 1> NOMS_RESEAUX = {
+    "Facebook",
+    "Instagram",
+    "X (Twitter)",
+    "TikTok",
+    "Snapchat",
+    "YouTube",
+    "Autres actions sociales"};
+
 // Words of social actions, upper case, searched in the upper-cased texts of a contest.
 inline constexpr std::array<std::string_view, 17> MOTIFS_SOCIAL = {"FACEBOOK",
                                                                    "INSTAGRAM",

@@ -4,6 +4,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { demarrer, ADRESSE } from './programme.mjs';
 import { serveurConcours, concours } from './serveur_concours.mjs';
+import AxeBuilder from '@axe-core/playwright';
 
 let ludavia;
 let serveur;
@@ -73,9 +74,9 @@ test("les trois groupes portent, dans l'ordre, les noms de régions du programme
   assert.equal(await page.locator('h1').innerText(), '📍 Mes régions');
   assert.match(await page.locator('header').innerText(),
     /Où êtes-vous prêt\(e\) à vous déplacer pour un lot à retirer sur place ou un événement \?/);
-  assert.equal(await page.getByRole('link', { name: "← Retour à l'interface" }).getAttribute('href'), '/');
+  assert.equal(await page.getByRole('link', { name: "← Retour à l'accueil" }).getAttribute('href'), '/');
   assert.deepEqual(await page.locator('.aide p').allInnerTexts(), [
-    'Cochez une ou plusieurs régions. Un lot détecté "sur place" (concert, finale, retrait...) dans une région non cochée sera présélectionné sur 🚫 "Non merci" au moment où il apparaît dans la page de choix des lots — vous pourrez toujours le repasser sur ✅ "Retenu" vous-même si vous changez d\'avis.',
+    'Cochez une ou plusieurs régions. Un lot détecté « sur place » (concert, finale, retrait…) dans une région non cochée sera présélectionné sur « 🚫 Non merci » au moment où il apparaît dans la page de choix des lots — vous pourrez toujours le repasser sur « ✅ Retenu » vous-même si vous changez d\'avis.',
     'Aucune case cochée = aucun filtre : tous les lots sont proposés, quel que soit le lieu.',
     'Ce réglage ne change jamais une décision déjà prise manuellement — seulement la présélection des nouveaux lots qui arrivent.',
   ]);
@@ -161,5 +162,23 @@ test("sans configuration lisible, les groupes restent vides et rien n'est enregi
     assert.equal(ludavia.texteConfig(), '[1, ');
   } finally {
     await configurer({ serveur: {}, options: {} });
+  }
+});
+
+test('la page est lisible en clair comme en sombre : aucun défaut d’accessibilité sérieux, couleurs du thème', async () => {
+  await configurer({ serveur: { url: serveur.base, api_key: 'k' }, options: { mes_regions: ['Bretagne'] } });
+  for (const theme of ['light', 'dark']) {
+    // axe works on pages of a context of their own.
+    const contexte = await ludavia.navigateur.newContext({ colorScheme: theme });
+    const page = await contexte.newPage();
+    await page.goto(`${ADRESSE}/regions`);
+    await page.locator('.regionChk').first().waitFor();
+    const resultat = await new AxeBuilder({ page }).analyze();
+    const graves = resultat.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+    assert.deepEqual(graves.map((v) => `${v.id} : ${v.nodes.map((n) => n.target).join(', ')}`), [], theme);
+    // The dark look is not the light one with the system's defaults: the page paints its own.
+    const fond = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(fond, theme === 'dark' ? 'rgb(18, 20, 23)' : 'rgb(243, 244, 246)');
+    await contexte.close();
   }
 });
