@@ -101,17 +101,17 @@ async function attendreToast(message) {
   }, message);
 }
 
-// Clicks one of the two "💾 Enregistrer" buttons and returns config.json as the program wrote it.
-async function enregistrer(bouton = 0) {
+// Clicks « 💾 Enregistrer les réglages » and returns config.json as the program wrote it.
+async function enregistrer() {
   const reponse = page.waitForResponse((r) => r.url().endsWith('/api/config') && r.request().method() === 'POST');
   await oublierToasts();
-  await page.getByRole('button', { name: '💾 Enregistrer' }).nth(bouton).click();
+  await page.getByRole('button', { name: '💾 Enregistrer les réglages' }).click();
   await reponse;
   await attendreToast('Configuration enregistrée');
   return ludavia.lireConfig();
 }
 
-test("le guide s'ouvre une demi-seconde après la première visite, « C'est parti ! » le ferme pour de bon et « ❓ Aide » le rouvre", async () => {
+test("le guide s'ouvre une demi-seconde après la première visite, « C'est parti ! », Échap ou le voile le ferment pour de bon et « ❓ Aide » le rouvre", async () => {
   await configurer({});
   await page?.context().close();
   page = await (await ludavia.navigateur.newContext()).newPage();
@@ -131,16 +131,22 @@ test("le guide s'ouvre une demi-seconde après la première visite, « C'est par
   assert.ok(delai >= 480 && delai < 2000, `montré ${delai} ms après le démarrage du script`);
   assert.equal(await guide.locator('h2').innerText(), 'Bienvenue sur Ludavia 👋');
   assert.match(await guide.innerText(), /Participez aux jeux-concours en 4 étapes :/);
+  // A new user starts with the connection, then sorts, validates and opens.
   assert.deepEqual(await guide.locator('li').allInnerTexts(), [
-    'Chargez les concours — ouvrez « 📦 Choix des lots » et cliquez « 🔄 Récupérer les nouveaux jeux ».',
-    'Choisissez ceux à jouer (✅ Retenu) ou à ignorer (🚫 Non merci).',
+    "Renseignez l'adresse du serveur et votre clé API, puis cliquez « 🔌 Tester la connexion » et « 💾 Enregistrer les réglages » — dans « ⚙️ Réglages », en bas de cette page.",
+    'Triez les concours — ouvrez « 📦 Choix des lots », cliquez « 🔄 Récupérer les nouveaux jeux » et choisissez ceux à jouer (✅ Retenu) ou à ignorer (🚫 Non merci).',
     'Validez votre sélection.',
-    "Lancez l'ouverture — revenez ici et cliquez « 🌐 Ouvrir dans Chrome » : les concours retenus s'ouvrent pour que vous participiez.",
+    "Lancez l'ouverture — revenez ici et cliquez « 🌐 Ouvrir dans Chrome », en haut de la page : les concours retenus s'ouvrent pour que vous participiez.",
   ]);
   assert.deepEqual(await guide.locator('li b').allInnerTexts(),
-    ['Chargez les concours', 'Choisissez', 'Validez', "Lancez l'ouverture"]);
-  // The veil covers the page: a click beside the box does not close it.
-  await page.mouse.click(5, 5);
+    ["Renseignez l'adresse du serveur et votre clé API", 'Triez les concours', 'Validez', "Lancez l'ouverture"]);
+  // The guide holds the focus: the page under the veil cannot be reached.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'aideFermer');
+  await page.keyboard.press('Tab');
+  assert.ok(await page.evaluate(() => document.getElementById('aideOverlay').contains(document.activeElement) ||
+    document.activeElement === document.body));
+  // A click inside the box keeps it open.
+  await guide.locator('ol').click();
   assert.ok(await guide.isVisible());
 
   await page.getByRole('button', { name: "C'est parti !" }).click();
@@ -151,10 +157,48 @@ test("le guide s'ouvre une demi-seconde après la première visite, « C'est par
   await chargee();
   await page.waitForTimeout(1200);
   assert.ok(await guide.isHidden());
-  await page.getByRole('link', { name: '❓ Aide' }).click();
-  assert.ok(await guide.isVisible());
-  await page.getByRole('button', { name: "C'est parti !" }).click();
+  // « ❓ Aide » opens it again; Escape, and a click on the veil beside the box, close it, and
+  // the focus goes back where it was.
+  for (const fermer of [() => page.keyboard.press('Escape'), () => page.mouse.click(5, 5)]) {
+    await page.getByRole('link', { name: '❓ Aide' }).click();
+    assert.ok(await guide.isVisible());
+    await fermer();
+    assert.ok(await guide.isHidden());
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'lienAide');
+  }
+  // Closed in any way, it does not open by itself again.
+  await page.evaluate(() => localStorage.removeItem('ludavia_onboarded'));
+  await page.reload();
+  await guide.waitFor({ state: 'visible', timeout: 3000 });
+  await page.keyboard.press('Escape');
   assert.ok(await guide.isHidden());
+  await page.reload();
+  await chargee();
+  await page.waitForTimeout(1200);
+  assert.ok(await guide.isHidden());
+});
+
+test("« C'est parti ! » mène un nouvel utilisateur à l'adresse du serveur, même dans une carte repliée", async () => {
+  await configurer({}, { url: '', api_key: '' });
+  await page?.context().close();
+  page = await (await ludavia.navigateur.newContext()).newPage();
+  await page.addInitScript(() => localStorage.setItem('ludavia_cartes_repliees', '["carteConnexion"]'));
+  await page.goto(ADRESSE + '/');
+  const guide = page.locator('#aideOverlay');
+  await guide.waitFor({ state: 'visible', timeout: 3000 });
+  await chargee();
+  assert.equal(await page.locator('#carteConnexion').evaluate((d) => d.open), false);
+  await page.getByRole('button', { name: "C'est parti !" }).click();
+  assert.equal(await page.locator('#carteConnexion').evaluate((d) => d.open), true);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'serveur_url');
+  assert.ok(await page.locator('#serveur_url').isVisible());
+  // The next-opening line says the same and leads to the same field.
+  assert.match(await texte('prochaineOuverture'), /^Pour commencer, renseignez l'adresse du serveur et votre clé API/);
+  await page.locator('#serveur_url').blur();
+  await page.evaluate(() => window.scrollTo(0, 0));
+  await page.locator('#lienPremierReglage').click();
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'serveur_url');
+  await configurer({});
 });
 
 test('la page a ses cartes, ses champs et leurs textes', async () => {
@@ -162,12 +206,12 @@ test('la page a ses cartes, ses champs et leurs textes', async () => {
   await ouvrir();
   assert.equal(await page.title(), 'Mes Concours');
   const titres = await page.locator('main h2').evaluateAll((hs) => hs.map((h) => h.firstChild.textContent));
-  assert.deepEqual(titres, ['Connexion au serveur', 'Navigateur', '⭐ Fonctions', 'Actions', '📊 Dashboard']);
+  assert.deepEqual(titres, ['Actions', '📊 Tableau de bord', '⚙️ Réglages', 'Connexion au serveur', 'Navigateur', '⭐ Fonctions']);
   assert.deepEqual(await page.locator('.bloc h3').allInnerTexts(), ['Assistant de remplissage automatique',
     'Priorité aux lots à fort enjeu', 'Filtres avancés', 'Multi-profil (usage familial)']);
   assert.equal(await page.locator('#serveur_api_key').getAttribute('type'), 'password');
   assert.deepEqual(await page.locator('#mode_ouverture option').evaluateAll((os) => os.map((o) => [o.value, o.text])),
-    [['un', 'Un seul onglet à la fois'], ['lot', "Plusieurs onglets d'un coup (lot)"]]);
+    [['un', 'Un seul onglet à la fois'], ['lot', "Plusieurs onglets d'un coup"]]);
   const cases = (classe) => page.locator('.' + classe).evaluateAll((cs) =>
     cs.map((c) => [c.value, c.closest('label').textContent.trim()]));
   assert.deepEqual(await cases('categorieChk'), [['high-tech', 'High-tech'], ['voyage', 'Voyage'],
@@ -178,14 +222,14 @@ test('la page a ses cartes, ses champs et leurs textes', async () => {
   assert.equal(await page.locator('#reseaux_bloques_box .reseauChk').count(), 7);
   assert.equal(await texte('tailleLotHint'), 'Jusqu’à 20 onglets à la fois');
   assert.equal(await page.getByRole('link', { name: '(gérer →)' }).getAttribute('href'), '/regions');
-  assert.equal(await page.locator('.alerte').innerText(), "⚠️ Attention, risque de bannissement DÉFINITIF : participer à un grand nombre de concours (like/partage/commentaire) en peu de temps peut entraîner une suspension, voire un bannissement définitif et irréversible de votre compte Facebook, Instagram, X, etc. Espacez fortement vos participations sociales et n'en enchaînez jamais trop d'affilée.");
+  assert.equal(await page.locator('.alerte').innerText(), "⚠️ Attention, risque de bannissement DÉFINITIF : participer à un grand nombre de concours (« J'aime », partage, commentaire) en peu de temps peut entraîner une suspension, voire un bannissement définitif et irréversible de votre compte Facebook, Instagram, X, etc. Espacez fortement vos participations sociales et n'en enchaînez jamais trop d'affilée.");
   assert.deepEqual(await page.locator('.alerte b').allInnerTexts(),
     ['Attention, risque de bannissement DÉFINITIF :', 'suspension, voire un bannissement définitif et irréversible']);
   assert.deepEqual(await page.locator('.astuce').allInnerTexts(), [
     `${ETAPES_EXTENSION}\n${DOSSIER_EXTENSION}\n📋 Copier le chemin\n${FIN_EXTENSION}`,
-    '💡 au-dessus de ce montant, le concours est marqué ⚡ prioritaire et remonté en haut de la file. Définissez un seuil pour activer la priorisation.',
-    "💡 les filtres s'appliquent à la génération de la file de tri. Aucun filtre actif (tous les concours).",
-    "💡 4 profils maximum. La taille de lot peut monter jusqu'à 20 onglets",
+    '💡 Au-dessus de ce montant, le concours est marqué ⚡ prioritaire et remonté en haut de la file. Définissez un seuil pour activer la priorisation.',
+    "💡 Les filtres s'appliquent à la génération de la file de tri. Aucun filtre actif (tous les concours).",
+    "💡 4 profils maximum. Chaque profil ouvre tous les concours de l'ouverture : 5 concours dans 4 profils font 20 onglets.",
   ]);
   assert.equal(await page.locator('#bOuvrir').innerText(), '🌐 Ouvrir dans Chrome');
   assert.deepEqual(await page.locator('#histoTable th').evaluateAll((ths) => ths.map((t) => t.textContent)),
@@ -198,7 +242,10 @@ test('la page a ses cartes, ses champs et leurs textes', async () => {
   const tout = await page.evaluate(() => document.body.innerText + '\n' +
     [...document.querySelectorAll('[title]')].map((e) => e.title).join('\n'));
   assert.deepEqual(tout.match(/(?<![\p{L}'’])(tu|te|toi|ton|ta|tes)(?![\p{L}])/giu) ?? [], []);
-  assert.doesNotMatch(tout, /\b(coche|décoche)\b/i);
+  assert.doesNotMatch(tout, /(?<![\p{L}])(coche|décoche)(?![\p{L}])/iu);
+  // French words and French quotes; "lot" is the prize, the batch is an opening.
+  assert.deepEqual(tout.match(/\b(dashboard|autofill|interface)\b|en rafale|["“”]/gi) ?? [], []);
+  assert.deepEqual(tout.match(/taille du lot|(par|en|d'un|prochain) lot\b|\(lot\)/gi) ?? [], []);
 });
 
 test('sans section options, la page montre ses valeurs par défaut et enregistre chaque clé, dans l’ordre', async () => {
@@ -262,7 +309,7 @@ test('un enregistrement garde les autres clés à leur place et écrit les champ
   // The social cap is brought into 1 to 200; an empty field saves the default.
   for (const [saisi, enregistre] of [['500', 200], ['0', 1], ['-3', 1], ['', 10], ['37', 37]]) {
     await page.fill('#social_par_jour', saisi);
-    ecrite = await enregistrer(1);
+    ecrite = await enregistrer();
     assert.equal(ecrite.options.social_par_jour, enregistre, `saisi « ${saisi} »`);
   }
 });
@@ -879,11 +926,16 @@ test("« 🌐 Ouvrir dans Chrome » enregistre d'abord, montre l'ouverture en co
   await bouton.click();
   await page.waitForFunction(() => document.getElementById('bOuvrir').textContent === '⏳ Ouverture en cours…');
   assert.ok(await bouton.isDisabled());
-  assert.match(await etat.innerText(), /^Ouverture des concours dans Chrome… \d+ s/);
+  // The program asks the contest server first: the page says so, with a bar that only moves.
+  await page.waitForFunction(() => /demande les concours au serveur… \d+ s$/.test(document.getElementById('ouvertureEtat').textContent));
+  const barre = page.locator('#ouvertureProgression');
+  assert.ok(await barre.isVisible());
+  assert.equal(await barre.getAttribute('value'), null);
   await page.waitForFunction(() => !document.getElementById('bOuvrir').disabled);
   await attendreToast('1 onglet(s) ouvert(s).');
   assert.equal(await bouton.innerText(), '🌐 Ouvrir dans Chrome');
   assert.equal(await etat.innerText(), '1 onglet(s) ouvert(s).');
+  assert.ok(await barre.isHidden());
   assert.deepEqual(envois.map(([chemin]) => chemin), ['/api/config', '/api/ouvrir']);
   assert.deepEqual(envois[1].slice(1), ['{}', 'application/json']);
   assert.equal(ludavia.lireConfig().options.taille_lot, 1);

@@ -51,12 +51,20 @@
     else element.title = texte;
   }
 
-  // A message in the corner for a moment; a later one takes the box and its time.
-  let masquageToast = null;
-  function toast(message) {
-    const boite = document.getElementById('toast');
-    boite.textContent = abreger(message);
-    boite.classList.add('visible');
-    clearTimeout(masquageToast);
-    masquageToast = setTimeout(() => boite.classList.remove('visible'), 2200);
+  // The toast: a message in the corner, shown at once and hidden 2200 ms later. With `repartir`,
+  // each message gets its whole time; without, a later message goes when the earlier one's time
+  // is up.
+  function creerToast(repartir) {
+    let masquage = null;
+    return (message) => {
+      const boite = document.getElementById('toast');
+      boite.textContent = abreger(message);
+      boite.classList.add('visible');
+      if (masquage !== null && !repartir) return;
+      clearTimeout(masquage);
+      masquage = setTimeout(() => {
+        masquage = null;
+        boite.classList.remove('visible');
+      }, 2200);
+    };
   }
