@@ -104,8 +104,8 @@ test('choix des lots : un mot de 600 000 caractères est coupé à l’affichage
 
   const ligne = (id) => page.locator('#triBody tr', { has: page.locator(`button[data-url$="/c/${id}"]`) });
   verifierCoupe(await affiche(ligne(7001).locator('td.lot')), LOT_GEANT, 'lot');
-  verifierCoupe(await affiche(ligne(7002).locator('td').first()), TITRE_GEANT, 'titre');
-  assert.deepEqual(await affiche(ligne(7003).locator('td').first()), { texte: TITRE_EMOJI, titre: null, bienForme: true });
+  verifierCoupe(await affiche(ligne(7002).locator('.titre')), TITRE_GEANT, 'titre');
+  assert.deepEqual(await affiche(ligne(7003).locator('.titre')), { texte: TITRE_EMOJI, titre: null, bienForme: true });
   await verifierMiseEnPage('#triBody td');
 
   // The decision sends back the texts as received, and the row drawn again is cut again.
