@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "documents_identiques.h"
 #include "json_hasard.h"
 
 namespace ludavia::base {
@@ -15,30 +16,7 @@ namespace {
 
 using Document = nlohmann::ordered_json;
 
-// Same values of the same kinds, members in the same order. Integers compare by value whether
-// signed or not ("-0" is read as a signed zero by nlohmann only); decimals compare bit for bit.
-bool identiques(const Document& a, const Document& b) {
-  if (a.is_number_integer() && b.is_number_integer()) return a == b;
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case Document::value_t::number_float:
-      return std::bit_cast<std::uint64_t>(a.get<double>()) ==
-             std::bit_cast<std::uint64_t>(b.get<double>());
-    case Document::value_t::array:
-      if (a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i)
-        if (!identiques(a[i], b[i])) return false;
-      return true;
-    case Document::value_t::object: {
-      if (a.size() != b.size()) return false;
-      for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-        if (i.key() != j.key() || !identiques(*i, *j)) return false;
-      return true;
-    }
-    default:
-      return a == b;
-  }
-}
+using essais::identiques;
 
 // The number of the error nlohmann gives for `texte` (a parse error, or a number out of range),
 // or nothing when it reads it.
