@@ -290,10 +290,21 @@ test('sur une longue liste, les lignes en vue s’affichent d’abord, les autre
 
   // A decision taken while the rows of a new load are still being drawn is on its row once
   // that row is drawn.
-  await page.getByRole('button', { name: '🔄 Récupérer les nouveaux jeux' }).click();
-  await page.locator('#triBody[aria-busy="true"]').waitFor({ state: 'attached' });
+  // The click comes as soon as the table says it is busy, before the next piece is drawn.
   const premier = titresDe('cloture')[0];
-  await ligne(premier).getByRole('button', { name: '✅ Retenu' }).click();
+  const dessinees = await page.evaluate((premier) => new Promise((ok) => {
+    const corps = document.getElementById('triBody');
+    const observateur = new MutationObserver(() => {
+      if (corps.getAttribute('aria-busy') !== 'true') return;
+      observateur.disconnect();
+      const tr = [...corps.querySelectorAll('tr')].find((l) => l.querySelector('.titre').textContent === premier);
+      tr.querySelector('button[data-decision="manuel"]').click();
+      ok(corps.querySelectorAll('tr').length);
+    });
+    observateur.observe(corps, { attributes: true, attributeFilter: ['aria-busy'] });
+    document.getElementById('btnRecuperer').click();
+  }), premier);
+  assert.ok(dessinees > 0 && dessinees < N, `${dessinees} lignes dessinées au moment du clic`);
   await attendreTableau();
   assert.equal(await lignesTableau().count(), N);
   assert.deepEqual(await ligne(premier).locator('button.dec.choisie').allInnerTexts(), ['✅ Retenu']);
