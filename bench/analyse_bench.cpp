@@ -17,8 +17,8 @@
 #include "analysis/reseaux.h"
 #include "analysis/suggestion.h"
 #include "analysis/themes.h"
-#include "analysis/url.h"
 #include "analysis/valeur_lot.h"
+#include "base/url.h"
 #include "liste_concours.h"
 
 namespace {
@@ -69,16 +69,16 @@ void par_concours(benchmark::State& state) {
 // The rules a triage row runs for one contest: value with and without estimation, social
 // network, place, suggestion and theme; the signature only when `avec_signature`.
 void analyser(const Textes& c, bool avec_signature) {
-  benchmark::DoNotOptimize(_valeur_lot(c.lot, true) + _valeur_lot(c.lot, false));
-  benchmark::DoNotOptimize(_reseau_social(c.titre, c.principe, c.conditions, c.url_finale));
-  benchmark::DoNotOptimize(_lieu_detecte(c.tout));
+  benchmark::DoNotOptimize(valeur_lot(c.lot, true) + valeur_lot(c.lot, false));
+  benchmark::DoNotOptimize(reseau_social(c.titre, c.principe, c.conditions, c.url_finale));
+  benchmark::DoNotOptimize(lieu_detecte(c.tout));
   auto s = suggerer_decision(c.titre, c.lot, c.principe, c.conditions, c.url_finale, SITES_EXCLUS,
                              SEUIL, MES_REGIONS);
   benchmark::DoNotOptimize(s);
-  auto theme = _categorie_theme(c.titre, c.lot);
+  auto theme = categorie_theme(c.titre, c.lot);
   benchmark::DoNotOptimize(theme);
   if (avec_signature) {
-    auto signature = _signature_lot(c.titre, c.lot);
+    auto signature = signature_lot(c.titre, c.lot);
     benchmark::DoNotOptimize(signature);
   }
 }
@@ -96,7 +96,7 @@ void BM_dedupe_concours(benchmark::State& state) {
   const auto& l = liste();
   std::size_t gardes = 0;
   for (auto _ : state) {
-    auto resultat = _dedupe_concours(l);
+    auto resultat = dedupe_concours(l);
     gardes = resultat.size();
     benchmark::DoNotOptimize(resultat);
   }
@@ -110,7 +110,7 @@ void BM_triage_complet(benchmark::State& state) {
   const auto& l = liste();
   const auto& t = textes();
   for (auto _ : state) {
-    auto gardes = _dedupe_concours(l);
+    auto gardes = dedupe_concours(l);
     benchmark::DoNotOptimize(gardes);
     // The de-duplication computed the signatures already.
     for (const auto& c : t) analyser(c, false);
@@ -132,30 +132,30 @@ void pour_chaque(benchmark::State& state, Regle regle) {
 }
 
 void BM_valeur_lot_estimee(benchmark::State& state) {
-  pour_chaque(state, [](const Textes& c) { return _valeur_lot(c.lot, true); });
+  pour_chaque(state, [](const Textes& c) { return valeur_lot(c.lot, true); });
 }
 BENCHMARK(BM_valeur_lot_estimee)->Unit(benchmark::kMicrosecond);
 
 void BM_valeur_lot_sans_estimation(benchmark::State& state) {
-  pour_chaque(state, [](const Textes& c) { return _valeur_lot(c.lot, false); });
+  pour_chaque(state, [](const Textes& c) { return valeur_lot(c.lot, false); });
 }
 BENCHMARK(BM_valeur_lot_sans_estimation)->Unit(benchmark::kMicrosecond);
 
 void BM_reseau_social(benchmark::State& state) {
   pour_chaque(state, [](const Textes& c) {
-    return _reseau_social(c.titre, c.principe, c.conditions, c.url_finale);
+    return reseau_social(c.titre, c.principe, c.conditions, c.url_finale);
   });
 }
 BENCHMARK(BM_reseau_social)->Unit(benchmark::kMicrosecond);
 
 // The host of url_finale, which the network rule and the blacklist both read.
 void BM_domaine(benchmark::State& state) {
-  pour_chaque(state, [](const Textes& c) { return _domaine(c.url_finale); });
+  pour_chaque(state, [](const Textes& c) { return domaine_de(c.url_finale); });
 }
 BENCHMARK(BM_domaine)->Unit(benchmark::kMicrosecond);
 
 void BM_lieu_detecte(benchmark::State& state) {
-  pour_chaque(state, [](const Textes& c) { return _lieu_detecte(c.tout); });
+  pour_chaque(state, [](const Textes& c) { return lieu_detecte(c.tout); });
 }
 BENCHMARK(BM_lieu_detecte)->Unit(benchmark::kMicrosecond);
 
@@ -168,12 +168,12 @@ void BM_suggerer_decision(benchmark::State& state) {
 BENCHMARK(BM_suggerer_decision)->Unit(benchmark::kMicrosecond);
 
 void BM_categorie_theme(benchmark::State& state) {
-  pour_chaque(state, [](const Textes& c) { return _categorie_theme(c.titre, c.lot); });
+  pour_chaque(state, [](const Textes& c) { return categorie_theme(c.titre, c.lot); });
 }
 BENCHMARK(BM_categorie_theme)->Unit(benchmark::kMicrosecond);
 
 void BM_signature_lot(benchmark::State& state) {
-  pour_chaque(state, [](const Textes& c) { return _signature_lot(c.titre, c.lot); });
+  pour_chaque(state, [](const Textes& c) { return signature_lot(c.titre, c.lot); });
 }
 BENCHMARK(BM_signature_lot)->Unit(benchmark::kMicrosecond);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using ludavia::store::Document;
+using Document;
 using ludavia::store::LocalStore;
 
 struct Base {

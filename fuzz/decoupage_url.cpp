@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/unicode.h"
-#include "analysis/url.h"
+#include "base/unicode.h"
+#include "base/url.h"
 #include "browser/chrome_orchestrator.h"
 #include "comparaison.h"
 #include "triage/ouverts_recents.h"
 
 namespace {
 
-using ludavia::analysis::decouper_url;
-using ludavia::analysis::UrlDecoupee;
+using ludavia::base::decouper_url;
+using ludavia::base::UrlDecoupee;
 using ludavia::fuzz::echec;
 
 std::string minuscules_ascii(std::string_view s) {
@@ -62,8 +62,8 @@ bool memes_morceaux(const UrlDecoupee& a, const UrlDecoupee& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const std::string_view url(reinterpret_cast<const char*>(donnees), taille);
   const auto u = decouper_url(url);
-  const std::string domaine = ludavia::analysis::_domaine(url);
-  (void)ludavia::triage::_norm_url(url);
+  const std::string domaine = ludavia::base::domaine_de(url);
+  (void)ludavia::triage::norm_url(url);
 
   if (ludavia::browser::lancable(url)) {
     // Handed to a command line as it is: it must be the web address that was checked.
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
 
   // The domain: the host lowered (fully when it is not ASCII), one leading "www." removed.
   std::string hote =
-      ascii(u->hote) ? minuscules_ascii(u->hote) : ludavia::analysis::minuscules(u->hote);
+      ascii(u->hote) ? minuscules_ascii(u->hote) : ludavia::base::minuscules(u->hote);
   if (hote.starts_with("www.")) hote.erase(0, 4);
   if (domaine != hote) echec("domaine « " + domaine + " » au lieu de « " + hote + " »");
   return 0;

@@ -14,12 +14,12 @@
 #include "comparaison.h"
 #include "http/contexte.h"
 #include "http/handler.h"
-#include "triage/compagnon.h"
+#include "http/parametres.h"
 
 namespace {
 
 using ludavia::fuzz::echec;
-using ludavia::triage::_parametre_url;
+using ludavia::http::parametre_url;
 constexpr auto npos = std::string_view::npos;
 
 const ludavia::http::Contexte CONTEXTE;
@@ -37,13 +37,14 @@ void verifier_decoupage(std::string_view cible) {
   const std::string_view apres = cible.substr(std::min(r.chemin.size(), cible.size()));
   const bool chemin_ok = cible.starts_with(r.chemin) && r.chemin.find_first_of("?#") == npos;
   const bool requete_ok =
-      r.requete.find('#') == npos &&
+      r.chaine_requete.find('#') == npos &&
       (apres.starts_with('?')
-           ? apres.substr(1).starts_with(r.requete) &&
-                 (apres.size() == r.requete.size() + 1 || apres[r.requete.size() + 1] == '#')
-           : (apres.empty() || apres.starts_with('#')) && r.requete.empty());
+           ? apres.substr(1).starts_with(r.chaine_requete) &&
+                 (apres.size() == r.chaine_requete.size() + 1 ||
+                  apres[r.chaine_requete.size() + 1] == '#')
+           : (apres.empty() || apres.starts_with('#')) && r.chaine_requete.empty());
   if (!chemin_ok || !requete_ok)
-    echec("cible découpée en « " + r.chemin + " » et « " + r.requete + " »");
+    echec("cible découpée en « " + r.chemin + " » et « " + r.chaine_requete + " »");
 }
 
 // Percent-encodes every byte but the unreserved ones, as encodeURIComponent does; `plus` writes
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   verifier_decoupage(brut);
 
   // Whatever the query holds, the address taken out of it is UTF-8.
-  const std::string lue = _parametre_url(brut);
+  const std::string lue = parametre_url(brut);
   if (!ludavia::base::utf8_valide(lue)) echec("adresse en UTF-8 invalide : " + lue);
 
   // An address sent encoded, among other parameters, comes back as it was; an empty one counts
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   // A random name that decodes to "url" would come first.
   if (avant == "url") return 0;
   for (const std::string& requete : requetes) {
-    const std::string rendue = _parametre_url(requete);
+    const std::string rendue = parametre_url(requete);
     if (rendue != attendue)
       echec("« " + requete + " » donne « " + rendue + " » au lieu de « " + attendue + " »");
   }

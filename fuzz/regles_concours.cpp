@@ -22,7 +22,6 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/champs.h"
 #include "analysis/doublons.h"
 #include "analysis/expiration.h"
 #include "analysis/lieux.h"
@@ -30,10 +29,11 @@
 #include "analysis/reseaux.h"
 #include "analysis/suggestion.h"
 #include "analysis/themes.h"
-#include "analysis/unicode.h"
-#include "analysis/url.h"
 #include "analysis/valeur_lot.h"
+#include "base/champs.h"
 #include "base/lecture_json.h"
+#include "base/unicode.h"
+#include "base/url.h"
 #include "browser/chrome_orchestrator.h"
 #include "comparaison.h"
 #include "triage/triage.h"
@@ -106,8 +106,8 @@ std::int64_t montant(std::string_view lot) {
 // The price of the first row whose matcher finds a keyword in the text lowered whole.
 std::int64_t estimation(std::string_view lot) {
   const std::string bas = an::minuscules(lot);
-  for (std::size_t i = 0; i < an::_PRIX_STANDARD.size(); ++i)
-    if (an::_PRIX_STANDARD_RE[i].trouve(bas)) return an::_PRIX_STANDARD[i].prix;
+  for (std::size_t i = 0; i < an::PRIX_STANDARD.size(); ++i)
+    if (an::PRIX_STANDARD_RE[i].trouve(bas)) return an::PRIX_STANDARD[i].prix;
   return an::ESTIMATION_PAR_DEFAUT;
 }
 
@@ -123,7 +123,7 @@ std::optional<std::string_view> reseau(std::string_view titre, std::string_view 
                                        std::string_view conditions, std::string_view url_finale) {
   const std::string texte =
       majuscules(titre) + " " + majuscules(principe) + " " + majuscules(conditions);
-  const std::string domaine = an::_domaine(url_finale);
+  const std::string domaine = an::domaine_de(url_finale);
   const auto contient = [&](std::string_view mot) {
     return !mot.empty() && texte.find(mot) != std::string::npos;
   };
@@ -158,7 +158,7 @@ std::string signature(std::string_view lot) {
   for (std::size_t debut = 0; debut < texte.size();) {
     const auto fin = std::min(texte.find(' ', debut), texte.size());
     const std::string mot = texte.substr(debut, fin - debut);
-    if (mot.size() >= 4 && std::ranges::find(an::_MOTS_VIDES, mot) == an::_MOTS_VIDES.end())
+    if (mot.size() >= 4 && std::ranges::find(an::MOTS_VIDES, mot) == an::MOTS_VIDES.end())
       mots.insert(mot);
     debut = fin + 1;
   }
@@ -224,8 +224,8 @@ void verifier_textes(std::string_view t) {
   std::string bas;
   an::ajouter_minuscules(t, bas);
   if (bas != an::minuscules(t)) echec("ajouter_minuscules diffère de minuscules");
-  if (an::_normalise_simple(t) != normalise(t))
-    echec("_normalise_simple donne « " + an::_normalise_simple(t) + " » au lieu de « " +
+  if (an::normalise_simple(t) != normalise(t))
+    echec("normalise_simple donne « " + an::normalise_simple(t) + " » au lieu de « " +
           normalise(t) + " »");
 }
 
@@ -239,30 +239,30 @@ void verifier_concours(const Document& c, const Document& options) {
   for (const std::string_view t : {titre, lot, principe, conditions}) verifier_textes(t);
 
   // The value: the largest amount stated, else the estimate from the keywords.
-  const std::int64_t declare = an::_valeur_lot(lot, false);
+  const std::int64_t declare = an::valeur_lot(lot, false);
   if (declare != montant(lot))
     echec("montant " + std::to_string(declare) + " au lieu de " + std::to_string(montant(lot)));
-  const std::int64_t estime = an::_estimer_valeur(lot);
+  const std::int64_t estime = an::estimer_valeur(lot);
   if (estime != estimation(lot))
     echec("estimation " + std::to_string(estime) + " au lieu de " +
           std::to_string(estimation(lot)));
-  const std::int64_t valeur = an::_valeur_lot(lot);
-  if (valeur != (declare != 0 ? declare : estime) || valeur != an::_valeur_lot(lot_json) ||
-      estime != an::_estimer_valeur(lot_json) || declare != an::_valeur_lot(lot_json, false))
+  const std::int64_t valeur = an::valeur_lot(lot);
+  if (valeur != (declare != 0 ? declare : estime) || valeur != an::valeur_lot(lot_json) ||
+      estime != an::estimer_valeur(lot_json) || declare != an::valeur_lot(lot_json, false))
     echec("valeur du lot incohérente : " + std::to_string(valeur));
 
   // The network.
-  const auto r = an::_reseau_social(c);
+  const auto r = an::reseau_social(c);
   const auto attendu = reseau(titre, principe, conditions, url_finale);
   if (r != attendu)
     echec("réseau " + std::string(r.value_or("aucun")) + " au lieu de " +
           std::string(attendu.value_or("aucun")));
 
   // The place, from the four texts apart or joined.
-  const auto l = an::_lieu_du_concours(c);
+  const auto l = an::lieu_du_concours(c);
   const std::string joints = std::string(titre) + " " + std::string(lot) + " " +
                              std::string(conditions) + " " + std::string(principe);
-  const auto l_joints = an::_lieu_detecte(joints);
+  const auto l_joints = an::lieu_detecte(joints);
   const auto l_attendu = lieu(joints);
   if (!memes_lieux(l, l_attendu) || !memes_lieux(l_joints, l_attendu))
     echec("lieu " + texte_du_lieu(l) + " / " + texte_du_lieu(l_joints) + " au lieu de " +
@@ -270,18 +270,18 @@ void verifier_concours(const Document& c, const Document& options) {
   if (l) (void)an::lieu_avec_region(l->lieu, l->region);
 
   // The signature of duplicates.
-  const std::string sig = an::_signature_lot(titre, lot);
+  const std::string sig = an::signature_lot(titre, lot);
   if (sig != signature(lot))
     echec("signature « " + sig + " » au lieu de « " + signature(lot) + " »");
-  if (sig != an::_signature_lot(titre_json, lot_json)) echec("signature du champ JSON");
+  if (sig != an::signature_lot(titre_json, lot_json)) echec("signature du champ JSON");
 
   // The themes.
-  const std::string enjeu = an::_lot_a_enjeu(lot);
+  const std::string enjeu = an::lot_a_enjeu(lot);
   if (!enjeu.empty() && normalise(lot).find(enjeu) == std::string::npos)
     echec("mot à enjeu « " + enjeu + " » absent du lot");
   static const std::set<std::string> THEMES = {"",     "high-tech", "voyage", "maison",
                                                "mode", "argent",    "loisirs"};
-  if (!THEMES.contains(an::_categorie_theme(titre, lot))) echec("thème inconnu");
+  if (!THEMES.contains(an::categorie_theme(titre, lot))) echec("thème inconnu");
 
   // The suggestion, and a blacklist naming the contest's own site.
   std::int64_t seuil = 50;
@@ -294,11 +294,11 @@ void verifier_concours(const Document& c, const Document& options) {
   const auto s =
       an::suggerer_decision(titre, lot, principe, conditions, url_finale, sites, seuil, regions);
   if (s.decision != "manuel" && s.decision != "aucune") echec("décision " + s.decision);
-  const std::string domaine = an::_domaine(url_finale);
+  const std::string domaine = an::domaine_de(url_finale);
   const icu::UnicodeString d = unicode(domaine);
   const bool sans_blancs_autour = !domaine.empty() && !blanc_de_bord(d.char32At(0)) &&
                                   !blanc_de_bord(d.char32At(d.moveIndex32(d.length(), -1)));
-  if (sans_blancs_autour && !an::_site_exclu_tri(url_finale, Document::array({domaine})))
+  if (sans_blancs_autour && !an::site_exclu_tri(url_finale, Document::array({domaine})))
     echec("site « " + domaine + " » non exclu par lui-même");
 
   // Closed contests stay closed as days go by.
@@ -306,7 +306,7 @@ void verifier_concours(const Document& c, const Document& options) {
   const year_month_day jours[] = {2000y / 1 / 1, 2026y / 6 / 15, 2026y / 6 / 16, 9999y / 12 / 31};
   bool expire = false;
   for (const auto jour : jours) {
-    const bool maintenant = an::_est_expire(c, jour);
+    const bool maintenant = an::est_expire(c, jour);
     if (expire && !maintenant) echec("concours rouvert le " + std::string(champ("date_fin")));
     expire = maintenant;
   }
@@ -320,10 +320,10 @@ void verifier_concours(const Document& c, const Document& options) {
 }
 
 void verifier_doublons(const Document& liste) {
-  const Document gardes = an::_dedupe_concours(liste);
-  if (!identiques(an::_dedupe_concours(Document(liste)), gardes))
+  const Document gardes = an::dedupe_concours(liste);
+  if (!identiques(an::dedupe_concours(Document(liste)), gardes))
     echec("sans doublons, par copie et par déplacement : " + montrer(gardes));
-  if (!identiques(an::_dedupe_concours(gardes), gardes))
+  if (!identiques(an::dedupe_concours(gardes), gardes))
     echec("une liste sans doublons en a encore : " + montrer(gardes));
   if (gardes.size() > (liste.is_array() ? liste.size() : 0)) echec("plus de concours gardés");
   for (const Document& garde : gardes)

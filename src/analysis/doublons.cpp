@@ -12,13 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 namespace ludavia::analysis {
 
-namespace {
+using base::AsciiEnMinuscules;
+using base::minuscules;
+using base::nfd;
+using base::sans_marques;
+using base::TableParCaractere;
 
-using Json = nlohmann::ordered_json;
+namespace {
 
 constexpr std::size_t LONGUEUR_MINIMALE = 4;
 constexpr std::size_t MOTS_GARDES = 6;
@@ -80,12 +84,12 @@ const TableParCaractere& traces() {
 // Most words of a text differ from every filler word in length or first letter: only the
 // others are compared in full.
 bool mot_vide(std::string_view mot) {
-  return std::any_of(_MOTS_VIDES.begin(), _MOTS_VIDES.end(), [&](std::string_view vide) {
+  return std::any_of(MOTS_VIDES.begin(), MOTS_VIDES.end(), [&](std::string_view vide) {
     return vide.size() == mot.size() && vide[0] == mot[0] && vide == mot;
   });
 }
 
-std::string_view texte_du_champ(const Json& concours, const char* cle) {
+std::string_view texte_du_champ(const Document& concours, const char* cle) {
   if (!concours.is_object()) return {};
   const auto champ = concours.find(cle);
   if (champ == concours.end() || !champ->is_string()) return {};
@@ -93,14 +97,14 @@ std::string_view texte_du_champ(const Json& concours, const char* cle) {
 }
 
 // Positions of the contests kept, in the order of their prize's first appearance.
-std::vector<std::size_t> positions_gardees(const Json& liste) {
+std::vector<std::size_t> positions_gardees(const Document& liste) {
   std::vector<std::size_t> gardes;
   if (!liste.is_array()) return gardes;
   // Signatures and URLs share one key space: a key maps to its slot in `gardes`.
   std::unordered_map<std::string, std::size_t> places;
   for (std::size_t i = 0; i < liste.size(); ++i) {
-    const Json& concours = liste[i];
-    std::string cle = _signature_lot(std::string_view(), texte_du_champ(concours, "lot"));
+    const Document& concours = liste[i];
+    std::string cle = signature_lot(std::string_view(), texte_du_champ(concours, "lot"));
     if (cle.empty()) cle = texte_du_champ(concours, "participation_url");
     if (cle.empty()) {
       // Nothing to recognise it by: it can only be kept on its own.
@@ -123,7 +127,7 @@ std::vector<std::size_t> positions_gardees(const Json& liste) {
 
 }  // namespace
 
-std::string _signature_lot(std::string_view, std::string_view lot) {
+std::string signature_lot(std::string_view, std::string_view lot) {
   std::string texte;
   texte.reserve(lot.size() + 16);
   traces().transcrire<AsciiEnLettres>(lot, texte);
@@ -160,14 +164,14 @@ std::string _signature_lot(std::string_view, std::string_view lot) {
   return signature;
 }
 
-Json _dedupe_concours(const Json& liste) {
-  Json resultat = Json::array();
+Document dedupe_concours(const Document& liste) {
+  Document resultat = Document::array();
   for (const std::size_t i : positions_gardees(liste)) resultat.push_back(liste[i]);
   return resultat;
 }
 
-Json _dedupe_concours(Json&& liste) {
-  Json resultat = Json::array();
+Document dedupe_concours(Document&& liste) {
+  Document resultat = Document::array();
   for (const std::size_t i : positions_gardees(liste)) resultat.push_back(std::move(liste[i]));
   return resultat;
 }

@@ -2,16 +2,17 @@
 
 #include <array>
 #include <concepts>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+
+#include "base/document.h"
 
 // Recognises the same prize listed by several directory sites, from its prize text alone.
 namespace ludavia::analysis {
 
 // Filler words of prize texts, never part of a signature. The three-letter ones are kept as
 // written, though the four-letter minimum already leaves them out.
-inline constexpr std::array<std::string_view, 27> _MOTS_VIDES = {
+inline constexpr std::array<std::string_view, 27> MOTS_VIDES = {
     "and",     "des",     "dun",      "les",      "lot",      "sur",      "the",
     "une",     "avec",    "chez",     "dans",     "dune",     "lots",     "plus",
     "pour",    "euros",   "gagner",   "gagnez",   "offert",   "valeur",   "compose",
@@ -22,17 +23,17 @@ inline constexpr std::array<std::string_view, 27> _MOTS_VIDES = {
 // each once, the six alphabetically smallest, joined by single spaces. Empty when no word is
 // left (or the text is empty, which stands for an absent one). `titre` is ignored: titles
 // differ between listings of one prize.
-std::string _signature_lot(std::string_view titre, std::string_view lot);
+std::string signature_lot(std::string_view titre, std::string_view lot);
 
 // The same from a record's fields: a JSON text is read; null (pass it for an absent member) or
 // any other kind of value counts as the empty text.
-template <std::same_as<nlohmann::ordered_json> Json>
-std::string _signature_lot(const Json& titre, const Json& lot) {
+template <std::same_as<Document> Json>
+std::string signature_lot(const Json& titre, const Json& lot) {
   const auto texte = [](const Json& champ) {
     return champ.is_string() ? std::string_view(champ.template get_ref<const std::string&>())
                              : std::string_view();
   };
-  return _signature_lot(texte(titre), texte(lot));
+  return signature_lot(texte(titre), texte(lot));
 }
 
 // One contest per prize, in the order in which each prize first appears in `liste`. A prize is
@@ -40,9 +41,9 @@ std::string _signature_lot(const Json& titre, const Json& lot) {
 // with neither stands alone. Among listings of one prize, the first with a non-empty
 // url_finale (the organiser's own page) replaces a kept one without it, at the kept one's
 // place. The records are returned unchanged; anything but an array gives an empty array.
-nlohmann::ordered_json _dedupe_concours(const nlohmann::ordered_json& liste);
+Document dedupe_concours(const Document& liste);
 
 // The same, moving the kept records out of `liste` instead of copying them.
-nlohmann::ordered_json _dedupe_concours(nlohmann::ordered_json&& liste);
+Document dedupe_concours(Document&& liste);
 
 }  // namespace ludavia::analysis

@@ -65,7 +65,7 @@ std::chrono::year_month_day aujourdhui_local() {
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
-bool _est_expire(const nlohmann::ordered_json& concours, std::chrono::year_month_day aujourdhui) {
+bool est_expire(const Document& concours, std::chrono::year_month_day aujourdhui) {
   if (!concours.is_object()) return false;
   const auto it = concours.find("date_fin");
   if (it == concours.end() || !it->is_string()) return false;

@@ -10,15 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/champs.h"
 #include "analysis/recherche_mots.h"
-#include "analysis/unicode.h"
+#include "base/champs.h"
+#include "base/unicode.h"
 
 namespace ludavia::analysis {
 
-namespace {
+using base::ajouter_normalise_simple;
+using base::normalise_simple;
+using base::texte_de;
 
-using Json = nlohmann::ordered_json;
+namespace {
 
 // The presence phrases, then the normalised places, each looked for in one pass over the
 // normalised text. Most texts hold no phrase: all phrases are long, so that first pass reads
@@ -30,7 +32,7 @@ class LieuxEtIndices {
     for (const auto indice : INDICES_SUR_PLACE) indices.emplace_back(indice, 0);
     for (const auto& region : VILLES_PAR_REGION)
       for (const auto lieu : region.lieux) {
-        lieux.emplace_back(_normalise_simple(lieu), static_cast<std::uint16_t>(lieux_.size()));
+        lieux.emplace_back(normalise_simple(lieu), static_cast<std::uint16_t>(lieux_.size()));
         lieux_.push_back({lieu, region.region});
       }
     indices_ = std::make_unique<RechercheDeMots>(indices);
@@ -77,7 +79,7 @@ icu::UnicodeString titre_mot(icu::UnicodeString mot) {
 
 }  // namespace
 
-std::optional<LieuDetecte> _lieu_detecte(std::string_view texte) {
+std::optional<LieuDetecte> lieu_detecte(std::string_view texte) {
   std::string normalise;
   normalise.reserve(texte.size() + 16);
   ajouter_normalise_simple(texte, normalise);
@@ -98,7 +100,7 @@ std::optional<LieuDetecte> lieu_des_textes(std::initializer_list<std::string_vie
   return lieux_et_indices().dans(normalise);
 }
 
-std::optional<LieuDetecte> _lieu_du_concours(const Json& concours) {
+std::optional<LieuDetecte> lieu_du_concours(const Document& concours) {
   return lieu_des_textes({texte_de(concours, "titre"), texte_de(concours, "lot"),
                           texte_de(concours, "conditions"), texte_de(concours, "principe")});
 }

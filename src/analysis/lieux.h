@@ -2,13 +2,13 @@
 
 #include <array>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "analysis/table_lieux.h"
+#include "base/document.h"
 
 // Prizes that can only be enjoyed in person (tickets, a prize to collect on site): the place they
 // name, and its region, so that the user is not offered a concert at the other end of the country.
@@ -27,14 +27,14 @@ struct LieuDetecte {
 
 // The place named by a text that also says the prize requires presence; none otherwise. The first
 // place of the table that occurs wins, whatever its position in the text.
-std::optional<LieuDetecte> _lieu_detecte(std::string_view texte);
+std::optional<LieuDetecte> lieu_detecte(std::string_view texte);
 
 // The same over texts joined by single spaces, without joining them first.
 std::optional<LieuDetecte> lieu_des_textes(std::initializer_list<std::string_view> textes);
 
 // The same over a contest's title, prize, conditions and rules, joined by single spaces (a missing
 // or non-text field counts as empty).
-std::optional<LieuDetecte> _lieu_du_concours(const nlohmann::ordered_json& concours);
+std::optional<LieuDetecte> lieu_du_concours(const Document& concours);
 
 // A place as shown to the user: each letter that follows no letter in title case, the others in
 // lower case ("saint-étienne" gives "Saint-Étienne").

@@ -10,16 +10,20 @@
 #include <memory>
 #include <utility>
 
-#include "analysis/champs.h"
 #include "analysis/recherche_mots.h"
-#include "analysis/unicode.h"
-#include "analysis/url.h"
+#include "base/champs.h"
+#include "base/unicode.h"
+#include "base/url.h"
 
 namespace ludavia::analysis {
 
-namespace {
+using base::domaine_de;
+using base::minuscules;
+using base::TableParCaractere;
+using base::texte_de;
+using base::vrai;
 
-using Json = nlohmann::ordered_json;
+namespace {
 
 // The keywords are ASCII, so of an upper-cased text only its ASCII characters can take part in a
 // match; every other character only separates them. Without a locale the full upper-case
@@ -122,10 +126,10 @@ const MotsCles& mots_cles() {
 
 }  // namespace
 
-std::optional<std::string_view> _reseau_social(std::string_view titre, std::string_view principe,
-                                               std::string_view conditions,
-                                               std::string_view url_finale) {
-  const std::string domaine = url_finale.empty() ? std::string() : _domaine(url_finale);
+std::optional<std::string_view> reseau_social(std::string_view titre, std::string_view principe,
+                                              std::string_view conditions,
+                                              std::string_view url_finale) {
+  const std::string domaine = url_finale.empty() ? std::string() : domaine_de(url_finale);
   std::string texte;
   texte.reserve(titre.size() + principe.size() + conditions.size() + 24);
   const auto& majuscules = majuscules_ascii();
@@ -148,19 +152,19 @@ std::optional<std::string_view> _reseau_social(std::string_view titre, std::stri
   return std::nullopt;
 }
 
-std::optional<std::string_view> _reseau_social(const Json& concours) {
-  return _reseau_social(texte_de(concours, "titre"), texte_de(concours, "principe"),
-                        texte_de(concours, "conditions"), texte_de(concours, "url_finale"));
+std::optional<std::string_view> reseau_social(const Document& concours) {
+  return reseau_social(texte_de(concours, "titre"), texte_de(concours, "principe"),
+                       texte_de(concours, "conditions"), texte_de(concours, "url_finale"));
 }
 
-bool _est_social(std::string_view titre, std::string_view principe, std::string_view conditions,
-                 std::string_view url_finale) {
-  return _reseau_social(titre, principe, conditions, url_finale).has_value();
+bool est_social(std::string_view titre, std::string_view principe, std::string_view conditions,
+                std::string_view url_finale) {
+  return reseau_social(titre, principe, conditions, url_finale).has_value();
 }
 
-bool _est_social(const Json& concours) { return _reseau_social(concours).has_value(); }
+bool est_social(const Document& concours) { return reseau_social(concours).has_value(); }
 
-std::vector<std::string> _reseaux_bloques_de(const Json& options) {
+std::vector<std::string> reseaux_bloques_de(const Document& options) {
   if (!options.is_object()) return {};
   const auto stockes = options.find("reseaux_bloques");
   const bool absent = stockes == options.end() || stockes->is_null();
@@ -182,9 +186,9 @@ std::vector<std::string> _reseaux_bloques_de(const Json& options) {
   return bloques;
 }
 
-bool _reseau_bloque(const Json& concours, const std::vector<std::string>& reseaux_bloques) {
+bool reseau_bloque(const Document& concours, const std::vector<std::string>& reseaux_bloques) {
   if (reseaux_bloques.empty()) return false;
-  const auto reseau = _reseau_social(concours);
+  const auto reseau = reseau_social(concours);
   return reseau && std::find(reseaux_bloques.begin(), reseaux_bloques.end(), *reseau) !=
                        reseaux_bloques.end();
 }

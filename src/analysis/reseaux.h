@@ -1,11 +1,12 @@
 #pragma once
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/document.h"
 
 // Which social network a contest demands. The user blocks the networks he or she does not use;
 // the triage list labels social contests and the opening caps them per day.
@@ -65,22 +66,21 @@ inline constexpr std::array<RegleReseau, 6> REGLES_RESEAUX = {{
 
 // The network a contest demands: a name of RESEAUX, "autre", or none when it is not social. Absent
 // texts are passed as empty ones; the prize text plays no part.
-std::optional<std::string_view> _reseau_social(std::string_view titre, std::string_view principe,
-                                               std::string_view conditions,
-                                               std::string_view url_finale);
+std::optional<std::string_view> reseau_social(std::string_view titre, std::string_view principe,
+                                              std::string_view conditions,
+                                              std::string_view url_finale);
 // The same, read from a contest record (a missing or non-text field counts as empty).
-std::optional<std::string_view> _reseau_social(const nlohmann::ordered_json& concours);
+std::optional<std::string_view> reseau_social(const Document& concours);
 
-bool _est_social(std::string_view titre, std::string_view principe, std::string_view conditions,
-                 std::string_view url_finale);
-bool _est_social(const nlohmann::ordered_json& concours);
+bool est_social(std::string_view titre, std::string_view principe, std::string_view conditions,
+                std::string_view url_finale);
+bool est_social(const Document& concours);
 
 // The blocked networks of the "options" section, the legacy switch "exclure_reseaux_sociaux"
 // included.
-std::vector<std::string> _reseaux_bloques_de(const nlohmann::ordered_json& options);
+std::vector<std::string> reseaux_bloques_de(const Document& options);
 
 // Whether the contest demands one of the blocked networks.
-bool _reseau_bloque(const nlohmann::ordered_json& concours,
-                    const std::vector<std::string>& reseaux_bloques);
+bool reseau_bloque(const Document& concours, const std::vector<std::string>& reseaux_bloques);
 
 }  // namespace ludavia::analysis

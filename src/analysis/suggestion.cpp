@@ -7,15 +7,18 @@
 
 #include "analysis/lieux.h"
 #include "analysis/themes.h"
-#include "analysis/unicode.h"
-#include "analysis/url.h"
 #include "analysis/valeur_lot.h"
+#include "base/unicode.h"
+#include "base/url.h"
 
 namespace ludavia::analysis {
 
+using base::domaine_de;
+using base::minuscules;
+
 namespace {
 
-std::string_view sans_www(std::string_view domaine) {
+std::string_view sans_www_initial(std::string_view domaine) {
   if (domaine.starts_with("www.")) domaine.remove_prefix(4);
   return domaine;
 }
@@ -36,12 +39,12 @@ std::string sans_espaces_autour(std::string_view texte) {
 
 // A blacklist entry as a domain: a URL gives its host, anything else its trimmed lower case.
 // `stockage` holds the domain when it is not a part of the entry itself.
-std::string_view domaine_exclu(const nlohmann::ordered_json& entree, std::string& stockage) {
+std::string_view domaine_exclu(const Document& entree, std::string& stockage) {
   if (!entree.is_string()) return {};
   const std::string& texte = entree.get_ref<const std::string&>();
   if (texte.find("://") != std::string::npos) {
-    stockage = _domaine(texte);
-    return sans_www(stockage);
+    stockage = domaine_de(texte);
+    return sans_www_initial(stockage);
   }
   // Plain ASCII, the usual entry, needs no Unicode: its white space and letters are ASCII's.
   if (std::all_of(texte.begin(), texte.end(),
@@ -50,17 +53,17 @@ std::string_view domaine_exclu(const nlohmann::ordered_json& entree, std::string
     while (!v.empty() && espace_ascii(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
     while (!v.empty() && espace_ascii(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
     if (std::none_of(v.begin(), v.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
-      return sans_www(v);
+      return sans_www_initial(v);
     stockage.assign(v);
     for (char& c : stockage)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return sans_www(stockage);
+    return sans_www_initial(stockage);
   }
   stockage = minuscules(sans_espaces_autour(texte));
-  return sans_www(stockage);
+  return sans_www_initial(stockage);
 }
 
-bool region_acceptee(std::string_view region, const nlohmann::ordered_json& mes_regions) {
+bool region_acceptee(std::string_view region, const Document& mes_regions) {
   if (!mes_regions.is_array() || mes_regions.empty()) return true;
   for (const auto& r : mes_regions)
     if (r.is_string() && r.get_ref<const std::string&>() == region) return true;
@@ -69,8 +72,8 @@ bool region_acceptee(std::string_view region, const nlohmann::ordered_json& mes_
 
 }  // namespace
 
-bool _site_exclu_tri(std::string_view url_finale, const nlohmann::ordered_json& sites_exclus) {
-  const std::string hote = url_finale.empty() ? std::string() : _domaine(url_finale);
+bool site_exclu_tri(std::string_view url_finale, const Document& sites_exclus) {
+  const std::string hote = url_finale.empty() ? std::string() : domaine_de(url_finale);
   if (hote.empty() || !sites_exclus.is_array() || sites_exclus.empty()) return false;
   std::string stockage;
   for (const auto& entree : sites_exclus) {
@@ -85,21 +88,17 @@ bool _site_exclu_tri(std::string_view url_finale, const nlohmann::ordered_json& 
 
 Suggestion suggerer_decision(std::string_view titre, std::string_view lot,
                              std::string_view principe, std::string_view conditions,
-                             std::string_view url_finale,
-                             const nlohmann::ordered_json& sites_exclus,
-                             std::int64_t seuil_valeur_euros,
-                             const nlohmann::ordered_json& mes_regions) {
+                             std::string_view url_finale, const Document& sites_exclus,
+                             std::int64_t seuil_valeur_euros, const Document& mes_regions) {
   return suggerer_decision(lot, url_finale, lieu_des_textes({titre, lot, conditions, principe}),
-                           _valeur_lot(lot), sites_exclus, seuil_valeur_euros, mes_regions);
+                           valeur_lot(lot), sites_exclus, seuil_valeur_euros, mes_regions);
 }
 
 Suggestion suggerer_decision(std::string_view lot, std::string_view url_finale,
                              const std::optional<LieuDetecte>& lieu, std::int64_t valeur,
-                             const nlohmann::ordered_json& sites_exclus,
-                             std::int64_t seuil_valeur_euros,
-                             const nlohmann::ordered_json& mes_regions) {
-  if (_site_exclu_tri(url_finale, sites_exclus))
-    return {"aucune", "site indésirable (liste noire)"};
+                             const Document& sites_exclus, std::int64_t seuil_valeur_euros,
+                             const Document& mes_regions) {
+  if (site_exclu_tri(url_finale, sites_exclus)) return {"aucune", "site indésirable (liste noire)"};
 
   if (lieu && !region_acceptee(lieu->region, mes_regions))
     return {"aucune", "événement sur place à " + titre_lieu(lieu->lieu) + " (" +
@@ -107,7 +106,7 @@ Suggestion suggerer_decision(std::string_view lot, std::string_view url_finale,
 
   if (valeur >= seuil_valeur_euros)
     return {"manuel", "lot intéressant (≥ " + std::to_string(seuil_valeur_euros) + "€)"};
-  if (const std::string mot = _lot_a_enjeu(lot); !mot.empty())
+  if (const std::string mot = lot_a_enjeu(lot); !mot.empty())
     return {"manuel", "lot à enjeu (" + mot + ")"};
   return {"manuel", "formulaire web"};
 }

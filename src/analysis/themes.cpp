@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "analysis/recherche_mots.h"
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 namespace ludavia::analysis {
+
+using base::ajouter_minuscules;
+using base::ajouter_normalise_simple;
 
 namespace {
 
@@ -152,7 +155,7 @@ std::size_t premier_rang(const RechercheDeMots& recherche, std::string_view text
 
 }  // namespace
 
-std::string _lot_a_enjeu(std::string_view lot) {
+std::string lot_a_enjeu(std::string_view lot) {
   std::string texte;  // ASCII only
   texte.reserve(lot.size() + 16);
   ajouter_normalise_simple(lot, texte);
@@ -164,7 +167,7 @@ std::string _lot_a_enjeu(std::string_view lot) {
   return std::string(mot);
 }
 
-std::string _categorie_theme(std::string_view titre, std::string_view lot) {
+std::string categorie_theme(std::string_view titre, std::string_view lot) {
   std::string texte;
   texte.reserve(titre.size() + lot.size() + 24);
   // The same as lower-casing "titre lot" whole: the only rule that looks at neighbours (the

@@ -8,10 +8,10 @@ namespace ludavia::analysis {
 
 // The first high-stake word found in the prize text once accents and non-ASCII characters are
 // dropped and it is lower-cased, without its surrounding spaces; empty when none occurs.
-std::string _lot_a_enjeu(std::string_view lot);
+std::string lot_a_enjeu(std::string_view lot);
 
 // The slug of the first theme one of whose words occurs in the lower-cased "titre lot":
 // "high-tech", "voyage", "maison", "mode", "argent", "loisirs", or empty.
-std::string _categorie_theme(std::string_view titre, std::string_view lot);
+std::string categorie_theme(std::string_view titre, std::string_view lot);
 
 }  // namespace ludavia::analysis

@@ -12,9 +12,11 @@
 #include <memory>
 #include <utility>
 
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 namespace ludavia::analysis {
+
+using base::ajouter_minuscules;
 
 namespace {
 
@@ -310,8 +312,8 @@ std::int64_t montant_declare(std::string_view lot) {
 }  // namespace
 
 const icu::RegexPattern& RE_EUROS = re_euros();
-const std::vector<LignePrix>& _PRIX_STANDARD = prix_standard();
-const std::vector<MotsEntiers>& _PRIX_STANDARD_RE = prix_standard_re();
+const std::vector<LignePrix>& PRIX_STANDARD = prix_standard();
+const std::vector<MotsEntiers>& PRIX_STANDARD_RE = prix_standard_re();
 // Built at start with the tables rather than by the first request.
 [[maybe_unused]] static const LecteurDeMontants& LECTEUR_DE_MONTANTS = lecteur_de_montants();
 [[maybe_unused]] static const IndexDesMots& INDEX_DES_MOTS = index_des_mots();
@@ -329,13 +331,13 @@ bool MotsEntiers::trouve(std::string_view texte) const {
   return false;
 }
 
-std::int64_t _valeur_lot(std::string_view lot, bool estimer) {
+std::int64_t valeur_lot(std::string_view lot, bool estimer) {
   const std::int64_t montant = montant_declare(lot);
-  if (montant == 0 && estimer) return _estimer_valeur(lot);
+  if (montant == 0 && estimer) return estimer_valeur(lot);
   return montant;
 }
 
-std::int64_t _estimer_valeur(std::string_view texte) {
+std::int64_t estimer_valeur(std::string_view texte) {
   if (texte.size() > static_cast<std::size_t>(INT32_MAX)) return ESTIMATION_PAR_DEFAUT;
   std::string bas;
   bas.reserve(texte.size() + 16);

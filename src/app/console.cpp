@@ -9,7 +9,7 @@
 #include <windows.h>
 #endif
 
-namespace ludavia::_console {
+namespace ludavia::console {
 
 namespace {
 std::atomic<bool> interrompu{false};
@@ -59,4 +59,4 @@ void attendre_interruption() {
 
 #endif
 
-}  // namespace ludavia::_console
+}  // namespace ludavia::console

@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 
 #include "app/fenetre.h"
-#include "store/chemins_systeme.h"
+#include "base/chemins_systeme.h"
 
 namespace ludavia::app {
 
@@ -16,7 +16,7 @@ using Afficher = int (*)(const char*, const char*, int, int, int, int);
 bool afficher_fenetre(const ParametresFenetre& p) {
   // The module sits beside the executable; without it (or without the libraries it needs)
   // there is no window to show.
-  const auto chemin = store::dossier_executable() / MODULE;
+  const auto chemin = base::dossier_executable() / MODULE;
   void* module = dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return false;
   auto afficher = reinterpret_cast<Afficher>(dlsym(module, "ludavia_afficher_fenetre"));

@@ -5,7 +5,7 @@
 #include <wrl.h>
 
 #include "app/fenetre.h"
-#include "browser/texte_windows.h"
+#include "base/texte_windows.h"
 
 namespace ludavia::app {
 
@@ -76,7 +76,7 @@ bool afficher_fenetre(const ParametresFenetre& p) {
 
   Etat etat{p.largeur_min, p.hauteur_min};
   const SIZE initiale = taille_exterieure(p.largeur, p.hauteur, GetDpiForSystem());
-  HWND fenetre = CreateWindowExW(0, classe.lpszClassName, browser::utf16(p.titre).c_str(),
+  HWND fenetre = CreateWindowExW(0, classe.lpszClassName, base::utf16(p.titre).c_str(),
                                  WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, initiale.cx,
                                  initiale.cy, nullptr, nullptr, instance, nullptr);
   if (!fenetre) return false;
@@ -87,7 +87,7 @@ bool afficher_fenetre(const ParametresFenetre& p) {
     etat.echec = true;
     DestroyWindow(fenetre);
   };
-  const std::wstring adresse = browser::utf16(p.adresse);
+  const std::wstring adresse = base::utf16(p.adresse);
   const HRESULT hr = CreateCoreWebView2EnvironmentWithOptions(
       nullptr, p.dossier_web.wstring().c_str(), nullptr,
       Callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(

@@ -1,7 +1,5 @@
 #include "app/interface.h"
 
-#include <boost/asio/error.hpp>
-#include <boost/system/system_error.hpp>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -9,10 +7,10 @@
 #include "analysis/preparation.h"
 #include "app/console.h"
 #include "app/fenetre.h"
+#include "base/chemins_systeme.h"
 #include "browser/processus.h"
 #include "http/serveur.h"
 #include "server_client/api_client.h"
-#include "store/chemins_systeme.h"
 #include "store/config.h"
 #include "store/local_store.h"
 
@@ -27,14 +25,14 @@ namespace {
 std::filesystem::path dossier_programme(store::TypeBuild type,
                                         const std::filesystem::path& dossier_sources) {
   if (type == store::TypeBuild::developpement) return dossier_sources;
-  auto dossier = store::dossier_executable();
+  auto dossier = base::dossier_executable();
   return dossier.empty() ? std::filesystem::current_path() : dossier;
 }
 
 }  // namespace
 
 int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) {
-  _console::init();
+  console::init();
 
   const auto programme = dossier_programme(type, dossier_sources);
   std::error_code ignore;
@@ -46,7 +44,7 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
 
   auto contexte = std::make_shared<http::Contexte>();
   contexte->dossiers =
-      store::choisir_dossiers(type, programme, store::variable_env, store::dossier_maison());
+      store::choisir_dossiers(type, programme, base::variable_env, base::dossier_maison());
   contexte->dossier_extension = store::dossier_extension(programme);
   // The tracking database is ready before any request can reach it.
   try {
@@ -60,13 +58,13 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   std::unique_ptr<http::Serveur> serveur;
   try {
     serveur = std::make_unique<http::Serveur>(contexte, PORT);
-  } catch (const boost::system::system_error& e) {
-    if (e.code() == boost::asio::error::address_in_use)
+  } catch (const http::EcouteImpossible& e) {
+    if (e.occupe())
       std::cerr << "Ludavia ne peut pas démarrer : le port " << PORT
                 << " de 127.0.0.1 est déjà utilisé (Ludavia est peut-être déjà ouvert).\n";
     else
       std::cerr << "Ludavia ne peut pas démarrer : impossible d'écouter sur 127.0.0.1:" << PORT
-                << " (erreur " << e.code().value() << ").\n";
+                << " (erreur " << e.code() << ").\n";
     return 1;
   }
   serveur->demarrer();
@@ -75,9 +73,9 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   if (!afficher_fenetre(
           {.adresse = adresse, .dossier_web = contexte->dossiers.donnees / "webview"})) {
     // Caught before the browser opens, so that Ctrl+C pressed as soon as it shows ends quietly.
-    _console::intercepter_interruption();
+    console::intercepter_interruption();
     browser::ouvrir_navigateur_defaut(adresse);
-    _console::attendre_interruption();
+    console::attendre_interruption();
   }
 
   serveur->arreter();

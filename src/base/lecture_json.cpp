@@ -13,7 +13,6 @@ namespace ludavia::base {
 
 namespace {
 
-using Document = nlohmann::ordered_json;
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 

@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "base/document.h"
 
 // Reading JSON texts that come from outside (the contest list, request bodies, files) into a
 // document, quickly and within bounds.
@@ -37,8 +38,8 @@ class JsonRefuse : public std::runtime_error {
 // than the limit, and throw JsonRefuse beyond the limits or on a NUL byte.
 // A std::string with MARGE_LECTURE_JSON bytes of spare capacity after its text is read in
 // place; any other text is copied first.
-nlohmann::ordered_json lire_json(const std::string& texte, LimitesJson limites = {});
-nlohmann::ordered_json lire_json(std::string_view texte, LimitesJson limites = {});
+Document lire_json(const std::string& texte, LimitesJson limites = {});
+Document lire_json(std::string_view texte, LimitesJson limites = {});
 
 inline constexpr std::size_t MARGE_LECTURE_JSON = 64;
 

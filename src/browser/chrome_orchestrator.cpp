@@ -6,7 +6,7 @@
 #include <system_error>
 #include <thread>
 
-#include "analysis/url.h"
+#include "base/url.h"
 #include "browser/chrome_utils.h"
 #include "browser/processus.h"
 
@@ -30,7 +30,7 @@ bool dossier_existe(const std::string& dossier) {
 void ajouter_profil(std::vector<std::string>& commande, std::string_view canal,
                     std::string_view profil) {
   if (profil.empty()) return;
-  const std::string user_data = _dossier_user_data_chrome(canal);
+  const std::string user_data = dossier_user_data_chrome(canal);
   if (dossier_existe(user_data)) commande.push_back("--user-data-dir=" + user_data);
   commande.push_back("--profile-directory=" + std::string(profil));
 }
@@ -44,7 +44,7 @@ void ajouter_profil(std::vector<std::string>& commande, std::string_view canal,
 bool lancable(std::string_view url) {
   if (url.starts_with(' ')) return false;
   if (std::ranges::any_of(url, [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return false;
-  const auto u = analysis::decouper_url(url);
+  const auto u = base::decouper_url(url);
   return u && (u->schema == "http" || u->schema == "https") && u->a_autorite && !u->hote.empty();
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/config.h"
+#include "base/document.h"
 
 // Opens web pages in the user's own Chrome, where their logins and form autofill are, one browser
 // process per page; the system's default browser when Chrome is not installed. The calls block

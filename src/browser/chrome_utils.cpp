@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "analysis/unicode.h"
+#include "base/chemins_systeme.h"
+#include "base/fichiers.h"
 #include "base/lecture_json.h"
-#include "store/chemins_systeme.h"
-#include "store/fichiers.h"
+#include "base/unicode.h"
 
 namespace ludavia::browser {
 
@@ -40,7 +40,7 @@ std::string texte(const fs::path& p) {
 }
 
 std::optional<std::string> localappdata() {
-  const auto valeur = store::variable_env("LOCALAPPDATA");
+  const auto valeur = base::variable_env("LOCALAPPDATA");
   if (!valeur) return std::nullopt;
   return texte(*valeur);
 }
@@ -99,7 +99,7 @@ std::map<std::string, Identite> lire_local_state(const fs::path& fichier) {
   try {
     std::error_code ec;
     if (!fs::exists(fichier, ec)) return identites;
-    const Document doc = base::lire_json(store::lire_fichier(fichier));
+    const Document doc = base::lire_json(base::lire_fichier(fichier));
     const Document& cache = doc.at("profile").at("info_cache");
     if (!cache.is_object()) return identites;
     for (const auto& [dossier, info] : cache.items())
@@ -114,7 +114,7 @@ std::map<std::string, Identite> lire_local_state(const fs::path& fichier) {
 void trier(std::vector<std::string>& noms) {
   if constexpr (SYSTEME == Systeme::windows) {
     std::ranges::sort(noms, [](const std::string& a, const std::string& b) {
-      const auto ca = analysis::minuscules(a), cb = analysis::minuscules(b);
+      const auto ca = base::minuscules(a), cb = base::minuscules(b);
       return ca != cb ? ca < cb : a < b;
     });
   } else {
@@ -144,13 +144,13 @@ std::optional<std::string> trouver_navigateur(std::string_view canal,
   return std::nullopt;
 }
 
-std::string _dossier_user_data_chrome(std::string_view canal) {
+std::string dossier_user_data_chrome(std::string_view canal) {
   verifier_canal(canal);
   if constexpr (SYSTEME == Systeme::windows) {
     return localappdata().value_or(std::string(VARIABLE_LOCALAPPDATA)) +
            R"(\Google\Chrome\User Data)";
   } else {
-    const fs::path maison = store::dossier_maison();
+    const fs::path maison = base::dossier_maison();
     if (maison.empty()) return {};
     return texte(maison / (SYSTEME == Systeme::macos ? "Library/Application Support/Google/Chrome"
                                                      : ".config/google-chrome"));
@@ -158,7 +158,7 @@ std::string _dossier_user_data_chrome(std::string_view canal) {
 }
 
 std::vector<Document> lister_profils(std::string_view canal) {
-  const fs::path user_data = chemin(_dossier_user_data_chrome(canal));
+  const fs::path user_data = chemin(dossier_user_data_chrome(canal));
   if (!existe(user_data)) return {};
   const auto identites = lire_local_state(user_data / "Local State");
 

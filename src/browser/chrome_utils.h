@@ -7,15 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "store/config.h"
+#include "base/document.h"
 
 // Where Google Chrome lives on the user's machine: its executable, its user data folder and the
 // profiles in it. Only reads the file system, afresh at every call: a profile created in Chrome
 // shows up at the next call. Every operation takes the browser channel; the only one is "chrome",
 // and any other throws std::invalid_argument.
 namespace ludavia::browser {
-
-using Document = store::Document;
 
 // Where the Chrome executable may be, tried in this order on every system. The per-user entry has
 // LOCALAPPDATA written in once, at start, on Windows only; elsewhere, or when the variable is not
@@ -32,7 +30,7 @@ std::optional<std::string> trouver_navigateur(std::string_view canal,
 // Chrome's user data folder on the running system, whether it exists or not: under LOCALAPPDATA
 // on Windows (the variable read at each call, left as text when not set), under the home folder
 // elsewhere. Empty when the home folder is unknown.
-std::string _dossier_user_data_chrome(std::string_view canal);
+std::string dossier_user_data_chrome(std::string_view canal);
 
 // One record {dossier, nom, email} per profile folder ("Default" or a name beginning with
 // "Profile") of the user data folder, in character-code order of the folder names; empty when that

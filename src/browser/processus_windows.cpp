@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "base/texte_windows.h"
 #include "browser/processus.h"
-#include "browser/texte_windows.h"
 
 namespace ludavia::browser {
+
+using base::utf16;
 
 namespace {
 

@@ -22,7 +22,7 @@ struct Contexte {
   std::filesystem::path dossier_extension;
   // Where to look for Chrome; the usual places when unset (tests give a fake one, or none).
   std::optional<std::vector<std::string>> candidats_chrome;
-  std::shared_ptr<triage::OuvertsRecents> _OUVERTS_RECENTS =
+  std::shared_ptr<triage::OuvertsRecents> ouverts_recents =
       std::make_shared<triage::OuvertsRecents>();
   // How far the opening under way has gone.
   std::shared_ptr<triage::EtatOuverture> ouverture = std::make_shared<triage::EtatOuverture>();

@@ -13,8 +13,6 @@ namespace ludavia::http {
 
 namespace {
 
-using Document = nlohmann::ordered_json;
-
 // For each byte: 0 when it is written as it is, else the letter of its short escape, or 'u'
 // for \u00XX.
 constexpr std::array<char, 256> ECHAPPEMENTS = [] {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "base/document.h"
 
 // Writing the JSON answers quickly.
 namespace ludavia::http {
@@ -11,6 +12,6 @@ namespace ludavia::http {
 // that is not valid UTF-8 is written with U+FFFD in place of its bad bytes), several times
 // faster on long lists of texts. A document nested deeper than base::PROFONDEUR_MAX_JSON (no
 // document read from outside can be) throws std::length_error instead of being recursed into.
-std::string ecrire_json(const nlohmann::ordered_json& document);
+std::string ecrire_json(const Document& document);
 
 }  // namespace ludavia::http

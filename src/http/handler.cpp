@@ -29,7 +29,7 @@ Requete decouper_cible(std::string_view cible) {
   r.chemin = std::string(cible.substr(0, fin));
   if (fin != std::string_view::npos && cible[fin] == '?') {
     auto reste = cible.substr(fin + 1);
-    r.requete = std::string(reste.substr(0, reste.find('#')));
+    r.chaine_requete = std::string(reste.substr(0, reste.find('#')));
   }
   return r;
 }
@@ -160,7 +160,7 @@ Reponse Handler::executer(bh::verb methode) {
   return reponse_erreur(404);
 }
 
-Reponse Handler::_json(const Document& data, unsigned code) const {
+Reponse Handler::json(const Document& data, unsigned code) const {
   Reponse r;
   r.statut = code;
   r.corps = ecrire_json(data);
@@ -175,7 +175,7 @@ Reponse Handler::_json(const Document& data, unsigned code) const {
   return r;
 }
 
-Reponse Handler::_html(std::string_view texte) const {
+Reponse Handler::html(std::string_view texte) const {
   static constexpr std::string_view MARQUEUR = "__VERSION__";
   Reponse r;
   r.corps.reserve(texte.size());

@@ -12,13 +12,12 @@
 // The request handler: one instance per connection, one request per connection.
 namespace ludavia::http {
 
-using Document = store::Document;
 using Tete = boost::beast::http::request_header<>;
 
 struct Requete {
-  std::string chemin;   // the route path: the target up to "?", neither decoded nor folded
-  std::string requete;  // what follows "?", without it
-  Document corps;       // a POST's body, parsed
+  std::string chemin;          // the route path: the target up to "?", neither decoded nor folded
+  std::string chaine_requete;  // what follows "?", without it
+  Document corps;              // a POST's body, parsed
 };
 
 // The companion extension's origin: its id is fixed by the key of its manifest.
@@ -42,9 +41,9 @@ class Handler {
   Reponse do_OPTIONS() const;
 
   // JSON answer; the companion routes also carry the CORS headers that name the caller's origin.
-  Reponse _json(const Document& data, unsigned code = 200) const;
+  Reponse json(const Document& data, unsigned code = 200) const;
   // Page answer, with the version written in place of its marker.
-  Reponse _html(std::string_view texte) const;
+  Reponse html(std::string_view texte) const;
 
   const Contexte& contexte() const { return contexte_; }
   const Requete& requete() const { return requete_; }

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "browser/chrome_utils.h"
+#include "http/parametres.h"
 #include "pages/pages.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
@@ -22,35 +23,54 @@ namespace bh = boost::beast::http;
 
 namespace {
 
-Reponse page_principale(const Handler& h) { return h._html(pages::PAGE); }
-Reponse page_triage(const Handler& h) { return h._html(pages::PAGE_TRIAGE); }
-Reponse page_regions(const Handler& h) { return h._html(pages::PAGE_REGIONS); }
+// The answer of a route that acts: the document its work returns, with 200; a refusal with its
+// status; the contest server's error with 502; any other failure with 500 and a French text that
+// says what to do. A failure answers {ok: false, message} and the refusal's own members.
+template <typename Travail>
+Reponse repondre(const Handler& h, Travail&& travail) {
+  Document echec{{"ok", false}};
+  unsigned statut = 500;
+  try {
+    return h.json(travail());
+  } catch (const triage::Refus& e) {
+    statut = e.statut();
+    echec.update(e.complements());
+    echec["message"] = e.what();
+  } catch (const server_client::ErreurAPI& e) {
+    statut = 502;
+    echec["message"] = e.what();
+  } catch (const std::exception& e) {
+    echec["message"] = store::message_utilisateur(e);
+  }
+  return h.json(echec, statut);
+}
+
+Reponse page_principale(const Handler& h) { return h.html(pages::PAGE); }
+Reponse page_triage(const Handler& h) { return h.html(pages::PAGE_TRIAGE); }
+Reponse page_regions(const Handler& h) { return h.html(pages::PAGE_REGIONS); }
 
 Reponse lire_config(const Handler& h) {
-  return h._json(store::charger_config(h.contexte().dossiers));
+  return h.json(store::charger_config(h.contexte().dossiers));
 }
 
 Reponse ecrire_config(const Handler& h) {
-  const Document& cfg = h.requete().corps;
-  // Every reader expects an object with its sections: storing anything else would leave the
-  // program without usable settings until the file is repaired by hand.
-  if (!cfg.is_object())
-    return h._json({{"ok", false}, {"message", "La configuration doit être un objet JSON."}}, 400);
-  // Refused here rather than found broken at the next opening.
-  if (const auto refus = triage::verifier_config(cfg))
-    return h._json({{"ok", false}, {"champ", refus->champ}, {"message", refus->message}}, 400);
-  try {
+  return repondre(h, [&] {
+    const Document& cfg = h.requete().corps;
+    // Every reader expects an object with its sections: storing anything else would leave the
+    // program without usable settings until the file is repaired by hand.
+    if (!cfg.is_object()) throw triage::Refus("La configuration doit être un objet JSON.");
+    // Refused here rather than found broken at the next opening.
+    if (const auto refus = triage::verifier_config(cfg))
+      throw triage::Refus(refus->message, 400, {{"champ", refus->champ}});
     store::enregistrer_config(h.contexte().dossiers, cfg);
-  } catch (const std::exception& e) {
-    return h._json({{"ok", false}, {"message", store::message_utilisateur(e)}}, 500);
-  }
-  return h._json({{"ok", true}});
+    return Document{{"ok", true}};
+  });
 }
 
 // Asks the contest server with the fields as typed, before they are saved.
 Reponse tester_connexion(const Handler& h) {
-  auto [statut, corps] = triage::tester_connexion(h.contexte().dossiers, h.requete().corps);
-  return h._json(corps, statut);
+  return repondre(
+      h, [&] { return triage::tester_connexion(h.contexte().dossiers, h.requete().corps); });
 }
 
 // Where the user finds the extension to load into Chrome; `present` tells a folder that was
@@ -62,75 +82,77 @@ Reponse extension(const Handler& h) {
       !dossier.empty() && std::filesystem::is_regular_file(dossier / "manifest.json", ec);
   // UTF-8 whatever the system's code page: a Windows user's name may have accents.
   const auto texte = dossier.u8string();
-  return h._json({{"dossier", std::string(texte.begin(), texte.end())}, {"present", present}});
+  return h.json({{"dossier", std::string(texte.begin(), texte.end())}, {"present", present}});
 }
 
 Reponse profils_chrome(const Handler& h) {
-  return h._json({{"profils", browser::lister_profils("chrome")}});
+  return h.json({{"profils", browser::lister_profils("chrome")}});
 }
 
 Reponse liste_triage(const Handler& h) {
   const Contexte& ctx = h.contexte();
   try {
-    return h._json(
+    return h.json(
         {{"lignes", triage::triage_liste(ctx.dossiers, *ctx.store)}, {"erreur", nullptr}});
   } catch (const server_client::ErreurAPI& e) {
-    return h._json({{"lignes", Document::array()}, {"erreur", e.what()}});
+    return h.json({{"lignes", Document::array()}, {"erreur", e.what()}});
   } catch (const std::exception& e) {
     // Unreadable settings, a full disk: said on the page rather than a silent connection.
-    return h._json({{"lignes", Document::array()}, {"erreur", store::message_utilisateur(e)}});
+    return h.json({{"lignes", Document::array()}, {"erreur", store::message_utilisateur(e)}});
   }
 }
 
 Reponse decision(const Handler& h) {
-  auto [statut, corps] = triage::enregistrer_une_decision(*h.contexte().store, h.requete().corps);
-  return h._json(corps, statut);
+  return repondre(
+      h, [&] { return triage::enregistrer_une_decision(*h.contexte().store, h.requete().corps); });
 }
 
 Reponse decisions(const Handler& h) {
-  auto [statut, corps] = triage::enregistrer_des_decisions(*h.contexte().store, h.requete().corps);
-  return h._json(corps, statut);
+  return repondre(
+      h, [&] { return triage::enregistrer_des_decisions(*h.contexte().store, h.requete().corps); });
 }
 
-Reponse statistiques(const Handler& h) {
-  return h._json(triage::statistiques(*h.contexte().store));
-}
+Reponse statistiques(const Handler& h) { return h.json(triage::statistiques(*h.contexte().store)); }
 
 Reponse historique(const Handler& h) {
-  return h._json({{"lignes", triage::historique_fusionne(*h.contexte().store)}});
+  return h.json({{"lignes", triage::historique_fusionne(*h.contexte().store)}});
 }
 
 Reponse gagne(const Handler& h) {
-  auto [statut, corps] = triage::marquer_gagne(*h.contexte().store, h.requete().corps);
-  return h._json(corps, statut);
+  return repondre(h, [&] { return triage::marquer_gagne(*h.contexte().store, h.requete().corps); });
 }
 
 // The companion extension's routes: the tab's address comes in the query parameter `url`.
+std::string adresse_de_la_page(const Handler& h) {
+  std::string url = parametre_url(h.requete().chaine_requete);
+  if (url.size() > triage::TAILLE_MAX_ADRESSE) throw triage::Refus(triage::ADRESSE_TROP_LONGUE);
+  return url;
+}
+
 Reponse est_concours(const Handler& h) {
   const Contexte& ctx = h.contexte();
-  const std::string url = triage::_parametre_url(h.requete().requete);
-  if (url.size() > triage::TAILLE_MAX_ADRESSE)
-    return h._json({{"ok", false}, {"message", triage::ADRESSE_TROP_LONGUE}}, 400);
-  return h._json(triage::est_concours(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS, url));
+  return repondre(h, [&] {
+    return triage::est_concours(ctx.dossiers, *ctx.store, *ctx.ouverts_recents,
+                                adresse_de_la_page(h));
+  });
 }
 
 Reponse reponses(const Handler& h) {
   const Contexte& ctx = h.contexte();
-  const std::string url = triage::_parametre_url(h.requete().requete);
-  if (url.size() > triage::TAILLE_MAX_ADRESSE)
-    return h._json({{"ok", false}, {"message", triage::ADRESSE_TROP_LONGUE}}, 400);
-  return h._json(triage::reponses(ctx.dossiers, *ctx.store, url));
+  return repondre(
+      h, [&] { return triage::reponses(ctx.dossiers, *ctx.store, adresse_de_la_page(h)); });
 }
 
 Reponse assistant_autorise(const Handler& h) {
-  return h._json(triage::assistant_autorise(h.contexte().dossiers));
+  return h.json(triage::assistant_autorise(h.contexte().dossiers));
 }
 
 Reponse statut(const Handler& h) {
   const Contexte& ctx = h.contexte();
-  auto [code, corps] = triage::enregistrer_statut(ctx.dossiers, *ctx.store, *ctx._OUVERTS_RECENTS,
-                                                  h.requete().corps);
-  return h._json(corps, code);
+  return repondre(h, [&] {
+    return triage::enregistrer_statut(ctx.dossiers, *ctx.store, *ctx.ouverts_recents,
+                                      h.requete().corps);
+  });
 }
 
 triage::Lancement lancement_de(const Contexte& ctx) {
@@ -144,17 +166,17 @@ triage::Lancement lancement_de(const Contexte& ctx) {
 // how far it has gone meanwhile.
 Reponse ouvrir(const Handler& h) {
   const Contexte& ctx = h.contexte();
-  auto [statut, corps] = triage::ouvrir_prochain_lot(ctx.dossiers, *ctx.store,
-                                                     *ctx._OUVERTS_RECENTS, lancement_de(ctx));
-  return h._json(corps, statut);
+  return repondre(h, [&] {
+    return triage::ouvrir_prochain_lot(ctx.dossiers, *ctx.store, *ctx.ouverts_recents,
+                                       lancement_de(ctx));
+  });
 }
 
-Reponse etat_ouverture(const Handler& h) { return h._json(h.contexte().ouverture->document()); }
+Reponse etat_ouverture(const Handler& h) { return h.json(h.contexte().ouverture->document()); }
 
 Reponse prochaine_ouverture(const Handler& h) {
   const Contexte& ctx = h.contexte();
-  auto [statut, corps] = triage::prochaine_ouverture(ctx.dossiers, *ctx.store);
-  return h._json(corps, statut);
+  return repondre(h, [&] { return triage::prochaine_ouverture(ctx.dossiers, *ctx.store); });
 }
 
 // One contest's page, from the triage list: only launched, nothing recorded.
@@ -162,8 +184,8 @@ Reponse ouvrir_concours(const Handler& h) {
   const Contexte& ctx = h.contexte();
   triage::Lancement lancement = lancement_de(ctx);
   lancement.etat = nullptr;
-  auto [statut, corps] = triage::ouvrir_un_concours(ctx.dossiers, h.requete().corps, lancement);
-  return h._json(corps, statut);
+  return repondre(
+      h, [&] { return triage::ouvrir_un_concours(ctx.dossiers, h.requete().corps, lancement); });
 }
 
 constexpr std::array ROUTES{

@@ -1,6 +1,8 @@
 #include "http/serveur.h"
 
+#include <boost/asio/error.hpp>
 #include <boost/asio/ip/address_v4.hpp>
+#include <boost/system/system_error.hpp>
 #include <system_error>
 
 #include "http/connexion.h"
@@ -13,6 +15,15 @@ using asio::ip::tcp;
 Serveur::Serveur(std::shared_ptr<const Contexte> contexte, std::uint16_t port, Limites limites)
     : contexte_(std::move(contexte)), limites_(limites), accepteur_(io_) {
   const tcp::endpoint adresse(asio::ip::address_v4::loopback(), port);
+  try {
+    ecouter(adresse);
+  } catch (const boost::system::system_error& e) {
+    throw EcouteImpossible(e.code() == asio::error::address_in_use, e.code().value(), e.what());
+  }
+  port_ = accepteur_.local_endpoint().port();
+}
+
+void Serveur::ecouter(const tcp::endpoint& adresse) {
   accepteur_.open(adresse.protocol());
 #ifdef _WIN32
   // On Windows SO_REUSEADDR would let another program take the port from under us;
@@ -24,7 +35,6 @@ Serveur::Serveur(std::shared_ptr<const Contexte> contexte, std::uint16_t port, L
 #endif
   accepteur_.bind(adresse);
   accepteur_.listen();
-  port_ = accepteur_.local_endpoint().port();
 }
 
 Serveur::~Serveur() { arreter(); }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -22,10 +23,24 @@ struct Limites {
   std::uint64_t corps_max = 16ull * 1024 * 1024;
 };
 
+// The server could not listen: `occupe` when another program holds the port, else the system's
+// error code.
+class EcouteImpossible : public std::runtime_error {
+ public:
+  EcouteImpossible(bool occupe, int code, const std::string& texte)
+      : std::runtime_error(texte), occupe_(occupe), code_(code) {}
+  bool occupe() const { return occupe_; }
+  int code() const { return code_; }
+
+ private:
+  bool occupe_;
+  int code_;
+};
+
 class Serveur {
  public:
-  // Binds 127.0.0.1:`port` (0 for any free port) with address reuse. Throws
-  // boost::system::system_error when the port cannot be had.
+  // Binds 127.0.0.1:`port` (0 for any free port) with address reuse. Throws EcouteImpossible
+  // when the port cannot be had.
   Serveur(std::shared_ptr<const Contexte> contexte, std::uint16_t port, Limites limites = {});
   ~Serveur();
   Serveur(const Serveur&) = delete;
@@ -39,6 +54,8 @@ class Serveur {
   void arreter();
 
  private:
+  void ecouter(const boost::asio::ip::tcp::endpoint& adresse);
+
   void boucle();
 
   std::shared_ptr<const Contexte> contexte_;

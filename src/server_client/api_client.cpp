@@ -195,9 +195,9 @@ std::string adresse_concours(std::string_view serveur_url, std::string_view api_
          "&limite=" + std::to_string(limite) + "&cle=" + encoder_cle(api_key);
 }
 
-Document get_concours_du_jour(std::string_view serveur_url, std::string_view api_key,
-                              std::int64_t depuis_jours, std::int64_t limite,
-                              std::chrono::milliseconds delai) {
+Document concours_du_jour(std::string_view serveur_url, std::string_view api_key,
+                          std::int64_t depuis_jours, std::int64_t limite,
+                          std::chrono::milliseconds delai) {
   verifier_base(serveur_url);
   const std::string adresse = adresse_concours(serveur_url, api_key, depuis_jours, limite);
 

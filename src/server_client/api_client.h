@@ -2,16 +2,15 @@
 
 #include <chrono>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "base/document.h"
+
 // The client of the shared contest server: one request, one list of contests, or an ErreurAPI
 // whose French message is shown to the user as it is.
 namespace ludavia::server_client {
-
-using Document = nlohmann::ordered_json;
 
 class ErreurAPI : public std::runtime_error {
  public:
@@ -33,8 +32,8 @@ std::string encoder_cle(std::string_view cle);
 // The contests of the last `depuis_jours` days, in the server's order (a JSON array of objects).
 // Every failure is an ErreurAPI. `delai` bounds each network wait: connecting, then each wait
 // for data.
-Document get_concours_du_jour(std::string_view serveur_url, std::string_view api_key = "",
-                              std::int64_t depuis_jours = 3, std::int64_t limite = 1000,
-                              std::chrono::milliseconds delai = std::chrono::seconds(15));
+Document concours_du_jour(std::string_view serveur_url, std::string_view api_key = "",
+                          std::int64_t depuis_jours = 3, std::int64_t limite = 1000,
+                          std::chrono::milliseconds delai = std::chrono::seconds(15));
 
 }  // namespace ludavia::server_client

@@ -3,10 +3,13 @@
 #include <iostream>
 #include <system_error>
 
+#include "base/fichiers.h"
 #include "base/lecture_json.h"
-#include "store/fichiers.h"
 
 namespace ludavia::store {
+
+using base::lire_fichier;
+using base::remplacer_fichier;
 
 Document config_integree() {
   Document cfg;

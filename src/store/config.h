@@ -1,14 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "base/document.h"
 #include "store/dossiers.h"
 
 // The user's configuration, config.json: read afresh by every caller, written whole.
 namespace ludavia::store {
-
-using Document = nlohmann::ordered_json;
 
 // The document used when neither config.json nor the example exists.
 Document config_integree();

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
-#include <nlohmann/json.hpp>
+
+#include "base/document.h"
 
 namespace ludavia::store {
 

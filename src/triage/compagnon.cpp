@@ -7,46 +7,16 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "analysis/champs.h"
-#include "analysis/url.h"
+#include "base/champs.h"
+#include "base/url.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
-#include "store/erreurs.h"
 
 namespace ludavia::triage {
 
 namespace {
 
-using analysis::texte_de;
-
-int valeur_hexa(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "+" as a space, then the percent escapes; an escape that is not two hexadecimal digits stays
-// as written. The bytes are then read as UTF-8, each ill-formed sequence becoming U+FFFD.
-std::string decoder_composant(std::string_view s) {
-  std::string octets;
-  octets.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      octets += ' ';
-    } else if (s[i] == '%' && i + 2 < s.size() && valeur_hexa(s[i + 1]) >= 0 &&
-               valeur_hexa(s[i + 2]) >= 0) {
-      octets += static_cast<char>(valeur_hexa(s[i + 1]) * 16 + valeur_hexa(s[i + 2]));
-      i += 2;
-    } else {
-      octets += s[i];
-    }
-  }
-  std::string texte;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(octets.data(), static_cast<int32_t>(octets.size())))
-      .toUTF8String(texte);
-  return texte;
-}
+using base::texte_de;
 
 std::string sans_barres_finales(std::string_view s) {
   while (!s.empty() && s.back() == '/') s.remove_suffix(1);
@@ -88,30 +58,17 @@ Document champ_ou_vide(const Document& concours, const char* cle) {
 
 }  // namespace
 
-std::string _parametre_url(std::string_view requete) {
-  while (!requete.empty()) {
-    const auto et = requete.find('&');
-    const std::string_view paire = requete.substr(0, et);
-    requete = et == std::string_view::npos ? std::string_view{} : requete.substr(et + 1);
-    const auto egal = paire.find('=');
-    if (egal == std::string_view::npos || egal + 1 == paire.size()) continue;
-    if (decoder_composant(paire.substr(0, egal)) == "url")
-      return decoder_composant(paire.substr(egal + 1));
-  }
-  return {};
-}
-
-std::optional<Document> _concours_pour_url(const store::Dossiers& dossiers,
-                                           store::LocalStore& store, std::string_view url) {
-  const auto page = analysis::decouper_url(url);
+std::optional<Document> concours_pour_url(const store::Dossiers& dossiers, store::LocalStore& store,
+                                          std::string_view url) {
+  const auto page = base::decouper_url(url);
   if (!page) throw std::invalid_argument("Adresse de page illisible : " + std::string(url));
-  const std::string hote_cible = analysis::_domaine(url);
-  const std::string chemin_cible = sans_barres_finales(_chemin_sans_parametres(page->chemin));
+  const std::string hote_cible = base::domaine_de(url);
+  const std::string chemin_cible = sans_barres_finales(chemin_sans_parametres(page->chemin));
   if (hote_cible.empty()) return std::nullopt;
 
   Document liste;
   try {
-    liste = _concours_serveur(store::charger_config(dossiers), store);
+    liste = concours_serveur(store::charger_config(dossiers), store);
   } catch (const server_client::ErreurAPI&) {
     return std::nullopt;
   }
@@ -124,10 +81,10 @@ std::optional<Document> _concours_pour_url(const store::Dossiers& dossiers,
       if (adresse.empty()) continue;
       // The same address wins at once, even over a contest found earlier by inclusion.
       if (sans_barres_finales(adresse) == page_exacte) return concours;
-      if (candidat || analysis::_domaine(adresse) != hote_cible) continue;
-      const auto decoupee = analysis::decouper_url(adresse);
+      if (candidat || base::domaine_de(adresse) != hote_cible) continue;
+      const auto decoupee = base::decouper_url(adresse);
       if (!decoupee) continue;
-      const std::string chemin = sans_barres_finales(_chemin_sans_parametres(decoupee->chemin));
+      const std::string chemin = sans_barres_finales(chemin_sans_parametres(decoupee->chemin));
       // Root paths, empty once their "/" is gone, would make every page of the site match.
       if (chemin.empty() || chemin_cible.empty()) continue;
       if (chemin.find(chemin_cible) != std::string::npos ||
@@ -140,7 +97,7 @@ std::optional<Document> _concours_pour_url(const store::Dossiers& dossiers,
 
 Document reponses_pour_url(const store::Dossiers& dossiers, store::LocalStore& store,
                            std::string_view url) {
-  const auto concours = _concours_pour_url(dossiers, store, url);
+  const auto concours = concours_pour_url(dossiers, store, url);
   if (!concours) return nullptr;
   const auto it = concours->find("reponses");
   if (it == concours->end() || !it->is_string() ||
@@ -156,9 +113,9 @@ Document est_concours(const store::Dossiers& dossiers, store::LocalStore& store,
   const Document non = {{"concours", false}, {"titre", ""}, {"participation_url", ""}};
   try {
     // Pages we did not just open are answered from memory, without asking the server.
-    if (!ouverts._est_recemment_ouvert(url)) return non;
-    const auto concours = _concours_pour_url(dossiers, store, url);
-    const auto cle = ouverts._participation_pour_url(url);
+    if (!ouverts.est_recemment_ouvert(url)) return non;
+    const auto concours = concours_pour_url(dossiers, store, url);
+    const auto cle = ouverts.participation_pour_url(url);
     const std::string_view titre = concours ? texte_de(*concours, "titre") : "";
     // The tab may have been redirected: the key of the page we opened is the surer one.
     const std::string_view participation_url = cle        ? std::string_view(*cle)
@@ -180,60 +137,55 @@ Document reponses(const store::Dossiers& dossiers, store::LocalStore& store, std
 
 Document assistant_autorise(const store::Dossiers& dossiers) {
   const Document cfg = store::charger_config(dossiers);
-  const Document& options = analysis::section(cfg, "options");
+  const Document& options = base::section(cfg, "options");
   const auto it = options.find("assistant_actif");
-  const bool actif = it != options.end() && analysis::vrai(*it);
+  const bool actif = it != options.end() && base::vrai(*it);
   return {{"autorise", actif}, {"assistant", actif}};
 }
 
-Resultat enregistrer_statut(const store::Dossiers& dossiers, store::LocalStore& store,
+Document enregistrer_statut(const store::Dossiers& dossiers, store::LocalStore& store,
                             const OuvertsRecents& ouverts, const Document& requete) {
-  try {
-    if (!requete.is_object())
-      throw std::invalid_argument("Rapport de participation illisible : objet JSON attendu.");
-    const std::string statut = texte_du_rapport(requete, "statut");
-    std::string cle = texte_du_rapport(requete, "participation_url");
-    const std::string url = texte_du_rapport(requete, "url");
-    // Counted in characters: a UTF-8 continuation byte starts none.
-    const auto caracteres =
-        std::ranges::count_if(statut, [](unsigned char c) { return (c & 0xC0) != 0x80; });
-    if (static_cast<std::size_t>(caracteres) > LONGUEUR_MAX_STATUT)
-      return {400,
-              Document{{"ok", false}, {"message", "Statut trop long : 64 caractères au plus."}}};
-    if (cle.size() > TAILLE_MAX_ADRESSE || url.size() > TAILLE_MAX_ADRESSE)
-      return {400, Document{{"ok", false}, {"message", ADRESSE_TROP_LONGUE}}};
+  if (!requete.is_object())
+    throw std::invalid_argument("Rapport de participation illisible : objet JSON attendu.");
+  const std::string statut = texte_du_rapport(requete, "statut");
+  std::string cle = texte_du_rapport(requete, "participation_url");
+  const std::string url = texte_du_rapport(requete, "url");
+  // Counted in characters: a UTF-8 continuation byte starts none.
+  const auto caracteres =
+      std::ranges::count_if(statut, [](unsigned char c) { return (c & 0xC0) != 0x80; });
+  if (static_cast<std::size_t>(caracteres) > LONGUEUR_MAX_STATUT)
+    throw Refus("Statut trop long : 64 caractères au plus.");
+  if (cle.size() > TAILLE_MAX_ADRESSE || url.size() > TAILLE_MAX_ADRESSE)
+    throw Refus(ADRESSE_TROP_LONGUE);
 
-    if (cle.empty() && !url.empty()) cle = ouverts._participation_pour_url(url).value_or("");
-    if (cle.empty() && !url.empty()) {
-      if (const auto concours = _concours_pour_url(dossiers, store, url)) {
-        cle = texte_de(*concours, "participation_url");
-        // A contest without a key has no row to write to: it is reported as ignored below.
-        if (!cle.empty()) {
-          Document ouvert = Document::object();
-          ouvert["id"] = concours->contains("id") ? concours->at("id") : Document(nullptr);
-          ouvert["participation_url"] = cle;
-          ouvert["titre"] = champ_ou_vide(*concours, "titre");
-          ouvert["lot"] = champ_ou_vide(*concours, "lot");
-          store.marquer_ouvert(Document::array({ouvert}));
-        }
-      } else if (statut == "valide") {
-        // A participation on a page we know nothing of still deserves its row.
-        cle = url;
+  if (cle.empty() && !url.empty()) cle = ouverts.participation_pour_url(url).value_or("");
+  if (cle.empty() && !url.empty()) {
+    if (const auto concours = concours_pour_url(dossiers, store, url)) {
+      cle = texte_de(*concours, "participation_url");
+      // A contest without a key has no row to write to: it is reported as ignored below.
+      if (!cle.empty()) {
         Document ouvert = Document::object();
-        ouvert["id"] = nullptr;
-        ouvert["participation_url"] = url;
-        ouvert["titre"] = debut(url, 80);
-        ouvert["lot"] = "";
+        ouvert["id"] = concours->contains("id") ? concours->at("id") : Document(nullptr);
+        ouvert["participation_url"] = cle;
+        ouvert["titre"] = champ_ou_vide(*concours, "titre");
+        ouvert["lot"] = champ_ou_vide(*concours, "lot");
         store.marquer_ouvert(Document::array({ouvert}));
       }
+    } else if (statut == "valide") {
+      // A participation on a page we know nothing of still deserves its row.
+      cle = url;
+      Document ouvert = Document::object();
+      ouvert["id"] = nullptr;
+      ouvert["participation_url"] = url;
+      ouvert["titre"] = debut(url, 80);
+      ouvert["lot"] = "";
+      store.marquer_ouvert(Document::array({ouvert}));
     }
-    if (cle.empty()) return {200, Document{{"ok", true}, {"ignore", true}}};
-
-    store.marquer_statut(cle, statut);
-    return {200, Document{{"ok", true}}};
-  } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
   }
+  if (cle.empty()) return {{"ok", true}, {"ignore", true}};
+
+  store.marquer_statut(cle, statut);
+  return {{"ok", true}};
 }
 
 }  // namespace ludavia::triage

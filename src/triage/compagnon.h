@@ -20,18 +20,12 @@ inline constexpr std::size_t TAILLE_MAX_ADRESSE = 8 * 1024;
 inline constexpr std::size_t LONGUEUR_MAX_STATUT = 64;
 inline constexpr const char* ADRESSE_TROP_LONGUE = "Adresse de la page trop longue : 8 Ko au plus.";
 
-// The value of the query parameter `url` (the tab's address, percent-encoded by the
-// extension): pairs split on "&" then at their first "=", "+" read as a space, percent escapes
-// decoded as UTF-8 with U+FFFD for what is not; pairs without "=" or with an empty value are
-// left out. The first `url` wins; empty when there is none.
-std::string _parametre_url(std::string_view requete);
-
 // The server match: the contest of the list whose address is this page's (trailing "/" aside),
 // else the first one whose address shares the host and whose path holds the page's path or is
 // held in it. Nothing when the contest server fails. Throws when the page address cannot be
 // split, when the configuration cannot be read, or for another failure of the list.
-std::optional<Document> _concours_pour_url(const store::Dossiers& dossiers,
-                                           store::LocalStore& store, std::string_view url);
+std::optional<Document> concours_pour_url(const store::Dossiers& dossiers, store::LocalStore& store,
+                                          std::string_view url);
 
 // {reponses, titre, principe} of the server match, or null when it has no answers to give.
 Document reponses_pour_url(const store::Dossiers& dossiers, store::LocalStore& store,
@@ -45,8 +39,9 @@ Document est_concours(const store::Dossiers& dossiers, store::LocalStore& store,
 Document reponses(const store::Dossiers& dossiers, store::LocalStore& store, std::string_view url);
 Document assistant_autorise(const store::Dossiers& dossiers);
 // POST /api/statut: records the outcome reported for a contest, found from the key given, the
-// recently opened pages or the contest list, in that order.
-Resultat enregistrer_statut(const store::Dossiers& dossiers, store::LocalStore& store,
+// recently opened pages or the contest list, in that order: {ok: true}, with `ignore` when no
+// contest was found. Refus for a status or an address too long.
+Document enregistrer_statut(const store::Dossiers& dossiers, store::LocalStore& store,
                             const OuvertsRecents& ouverts, const Document& requete);
 
 }  // namespace ludavia::triage

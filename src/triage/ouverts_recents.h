@@ -16,14 +16,12 @@
 // the list starts empty with the program and is lost when it ends.
 namespace ludavia::triage {
 
-using Document = store::Document;
-
 // How long an opened page counts as recently opened.
-inline constexpr std::chrono::seconds _FENETRE_SUIVI{3600};
+inline constexpr std::chrono::seconds FENETRE_SUIVI{3600};
 
 // Hosts that serve many unrelated pages: on them the host alone does not tell which contest
 // a tab belongs to, and the path must agree as well. Tested as plain substrings of the host.
-inline constexpr std::array<std::string_view, 12> _HOTES_PARTAGES = {
+inline constexpr std::array<std::string_view, 12> HOTES_PARTAGES = {
     "facebook", "instagram", "twitter",  "x.com",       "tiktok",  "youtube",
     "gleam.io", "wooclap",   "kingsumo", "viral-loops", "google.", "linktr.ee"};
 
@@ -35,12 +33,12 @@ struct AdresseNormalisee {
                        // least
 };
 
-AdresseNormalisee _norm_url(std::string_view url);
+AdresseNormalisee norm_url(std::string_view url);
 
 // The path of an address as written, without what follows a ";" in its last segment.
-std::string_view _chemin_sans_parametres(std::string_view chemin);
+std::string_view chemin_sans_parametres(std::string_view chemin);
 
-bool _hote_partage(std::string_view hote);
+bool hote_partage(std::string_view hote);
 
 // Where the time of an opening comes from: a clock that never goes back, so that changing the
 // machine's time cannot end or stretch the hour; tests give one they set.
@@ -63,14 +61,14 @@ class OuvertsRecents {
 
   // Remembers the `url_finale` and the `participation_url` of each contest of `lot` (a list of
   // contest records), in that order, all at one time, then forgets what is older than the hour.
-  void _marquer_ouverts(const Document& lot);
+  void marquer_ouverts(const Document& lot);
 
   // The recent-open match: the `participation_url` of the oldest entry within the hour that
   // answers for this address (possibly empty); nothing when none does.
-  std::optional<std::string> _match_ouvert(std::string_view url) const;
-  bool _est_recemment_ouvert(std::string_view url) const;
+  std::optional<std::string> ouvert_correspondant(std::string_view url) const;
+  bool est_recemment_ouvert(std::string_view url) const;
   // The key of the match when there is one and it is not empty.
-  std::optional<std::string> _participation_pour_url(std::string_view url) const;
+  std::optional<std::string> participation_pour_url(std::string_view url) const;
 
   // A copy of the entries, oldest first.
   std::vector<OuvertRecent> entrees() const;

@@ -8,26 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "analysis/champs.h"
 #include "analysis/reseaux.h"
 #include "analysis/valeur_lot.h"
+#include "base/champs.h"
 #include "browser/chrome_orchestrator.h"
 #include "browser/chrome_utils.h"
 #include "server_client/api_client.h"
-#include "store/erreurs.h"
 #include "triage/compagnon.h"
 
 namespace ludavia::triage {
 
 namespace {
 
-using analysis::section;
-using analysis::texte_de;
-using analysis::vrai;
+using base::section;
+using base::texte_de;
+using base::vrai;
 
 bool est_social(const Document& concours) {
-  return analysis::_est_social(texte_de(concours, "titre"), texte_de(concours, "principe"),
-                               texte_de(concours, "conditions"), texte_de(concours, "url_finale"));
+  return analysis::est_social(texte_de(concours, "titre"), texte_de(concours, "principe"),
+                              texte_de(concours, "conditions"), texte_de(concours, "url_finale"));
 }
 
 std::string message_plafond(std::int64_t plafond, std::int64_t reportes) {
@@ -45,8 +44,8 @@ Document retenus_de(const Document& liste, const Document& options, store::Local
                     std::chrono::year_month_day aujourdhui) {
   const auto suivi = store.decisions_connues();
   const auto ouverts = store.deja_ouverts();
-  const auto bloques = analysis::_reseaux_bloques_de(options);
-  const std::int64_t seuil_social = analysis::entier_reglage_ou(options, "seuil_social_euros", 0);
+  const auto bloques = analysis::reseaux_bloques_de(options);
+  const std::int64_t seuil_social = base::entier_reglage_ou(options, "seuil_social_euros", 0);
 
   struct Retenu {
     std::int64_t valeur;
@@ -54,23 +53,18 @@ Document retenus_de(const Document& liste, const Document& options, store::Local
   };
   std::vector<Retenu> retenus;
   for (const Document& concours : liste) {
-    if (analysis::_est_expire(concours, aujourdhui)) continue;
+    if (analysis::est_expire(concours, aujourdhui)) continue;
     const std::string url(texte_de(concours, "participation_url"));
     const auto ligne = suivi.find(url);
     if (ligne == suivi.end() || texte_de(ligne->second, "decision") != "manuel") continue;
     if (ouverts.contains(url)) continue;
-    const std::int64_t valeur = analysis::_valeur_lot(concours.value("lot", Document()));
-    if (exclu_par_reseau(analysis::_reseau_social(concours), bloques, seuil_social, valeur))
+    const std::int64_t valeur = analysis::valeur_lot(concours.value("lot", Document()));
+    if (exclu_par_reseau(analysis::reseau_social(concours), bloques, seuil_social, valeur))
       continue;
     retenus.push_back({valeur, &concours});
   }
 
-  const std::int64_t seuil = analysis::entier_reglage_ou(options, "seuil_priorite_euros", 0);
-  const auto prioritaire = [seuil](const Retenu& r) { return seuil != 0 && r.valeur >= seuil; };
-  std::ranges::stable_sort(retenus, [&](const Retenu& a, const Retenu& b) {
-    if (prioritaire(a) != prioritaire(b)) return prioritaire(a);
-    return a.valeur > b.valeur;
-  });
+  trier_par_priorite(retenus, base::entier_reglage_ou(options, "seuil_priorite_euros", 0));
 
   Document resultat = Document::array();
   for (const Retenu& r : retenus) resultat.push_back(*r.concours);
@@ -138,7 +132,7 @@ ProchainLot prochain_lot(const Document& concours_retenus,
 Document concours_a_ouvrir(const store::Dossiers& dossiers, store::LocalStore& store,
                            std::chrono::year_month_day aujourdhui) {
   const Document cfg = store::charger_config(dossiers);
-  return retenus_de(_concours_serveur(cfg, store), section(cfg, "options"), store, aujourdhui);
+  return retenus_de(concours_serveur(cfg, store), section(cfg, "options"), store, aujourdhui);
 }
 
 namespace {
@@ -173,18 +167,18 @@ Plan planifier(const store::Dossiers& dossiers, store::LocalStore& store,
   }
   plan.profils_lances = browser::profils_retenus(plan.profils).size();
 
-  plan.liste = _concours_serveur(plan.cfg, store);
+  plan.liste = concours_serveur(plan.cfg, store);
   const Document retenus = retenus_de(plan.liste, options, store, aujourdhui);
 
   const std::int64_t taille =
-      std::clamp<std::int64_t>(analysis::entier_reglage_ou(options, "taille_lot", 3), 1, 20);
+      std::clamp<std::int64_t>(base::entier_reglage_ou(options, "taille_lot", 3), 1, 20);
   const auto mode_texte = options.find("mode_ouverture");
   const std::string mode = mode_texte != options.end() && mode_texte->is_string()
                                ? mode_texte->get<std::string>()
                                : "lot";
 
   // The cap on social-network contests over the last 24 hours.
-  plan.plafond = analysis::entier_reglage_ou(options, "social_par_jour", 10);
+  plan.plafond = base::entier_reglage_ou(options, "social_par_jour", 10);
   const bool plafonne =
       vrai(options.value("limite_sociale_active", Document(true))) && plan.plafond > 0;
   const std::optional<std::int64_t> permis =
@@ -251,154 +245,144 @@ Document EtatOuverture::document() const {
           {"onglets", avancement_.onglets}};
 }
 
-Resultat prochaine_ouverture(const store::Dossiers& dossiers, store::LocalStore& store) {
-  try {
-    const Plan plan = planifier(dossiers, store, analysis::aujourdhui_local());
-    const Document& lot = plan.prochain.lot;
-    const auto sociaux = std::ranges::count_if(lot, est_social);
-    const auto nombre = static_cast<std::int64_t>(lot.size());
-    return {200, Document{{"ok", true},
-                          {"concours", nombre},
-                          {"web", nombre - sociaux},
-                          {"sociaux", sociaux},
-                          {"reportes", plan.prochain.reportes},
-                          {"sans_adresse", plan.prochain.sans_adresse.size()},
-                          {"profils", profils_par_concours(plan)},
-                          {"onglets", lot.size() * profils_par_concours(plan)}}};
-  } catch (const server_client::ErreurAPI& e) {
-    return {502, Document{{"ok", false}, {"message", e.what()}}};
-  } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
-  }
+Document prochaine_ouverture(const store::Dossiers& dossiers, store::LocalStore& store) {
+  const Plan plan = planifier(dossiers, store, analysis::aujourdhui_local());
+  const Document& lot = plan.prochain.lot;
+  const auto sociaux = std::ranges::count_if(lot, est_social);
+  const auto nombre = static_cast<std::int64_t>(lot.size());
+  return {{"ok", true},
+          {"concours", nombre},
+          {"web", nombre - sociaux},
+          {"sociaux", sociaux},
+          {"reportes", plan.prochain.reportes},
+          {"sans_adresse", plan.prochain.sans_adresse.size()},
+          {"profils", profils_par_concours(plan)},
+          {"onglets", lot.size() * profils_par_concours(plan)}};
 }
 
-Resultat ouvrir_un_concours(const store::Dossiers& dossiers, const Document& requete,
+Document ouvrir_un_concours(const store::Dossiers& dossiers, const Document& requete,
                             const Lancement& lancement) {
-  try {
-    const auto url = requete.is_object() ? requete.find("url") : requete.end();
-    if (url == requete.end() || !url->is_string() ||
-        url->get_ref<const std::string&>().size() > TAILLE_MAX_ADRESSE ||
-        !browser::lancable(url->get_ref<const std::string&>()))
-      return {400, Document{{"ok", false},
-                            {"message",
-                             "Adresse non valide : ce concours ne peut pas être "
-                             "ouvert."}}};
-    // In the profile an opening would use first.
-    const Document cfg = store::charger_config(dossiers);
-    const Document& options = section(cfg, "options");
-    std::string profil(texte_de(options, "profil_chrome"));
-    const auto profils = options.find("profils_chrome");
-    if (vrai(options.value("multi_profil_actif", Document(false))) && profils != options.end() &&
-        profils->is_array()) {
-      std::vector<std::string> noms;
-      for (const Document& p : *profils)
-        if (p.is_string()) noms.push_back(p.get<std::string>());
-      if (const auto retenus = browser::profils_retenus(noms); !retenus.empty())
-        profil = retenus.front();
-    }
-    if (!browser::ouvrir_urls({url->get<std::string>()}, "chrome", profil, candidats_de(lancement)))
-      return {200, Document{{"ok", false}, {"message", CHROME_INTROUVABLE}}};
-    return {200, Document{{"ok", true}, {"message", "Page du concours ouverte dans Chrome."}}};
-  } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
+  const auto url = requete.is_object() ? requete.find("url") : requete.end();
+  if (url == requete.end() || !url->is_string() ||
+      url->get_ref<const std::string&>().size() > TAILLE_MAX_ADRESSE ||
+      !browser::lancable(url->get_ref<const std::string&>()))
+    throw Refus("Adresse non valide : ce concours ne peut pas être ouvert.");
+  // In the profile an opening would use first.
+  const Document cfg = store::charger_config(dossiers);
+  const Document& options = section(cfg, "options");
+  std::string profil(texte_de(options, "profil_chrome"));
+  const auto profils = options.find("profils_chrome");
+  if (vrai(options.value("multi_profil_actif", Document(false))) && profils != options.end() &&
+      profils->is_array()) {
+    std::vector<std::string> noms;
+    for (const Document& p : *profils)
+      if (p.is_string()) noms.push_back(p.get<std::string>());
+    if (const auto retenus = browser::profils_retenus(noms); !retenus.empty())
+      profil = retenus.front();
   }
+  if (!browser::ouvrir_urls({url->get<std::string>()}, "chrome", profil, candidats_de(lancement)))
+    return {{"ok", false}, {"message", CHROME_INTROUVABLE}};
+  return {{"ok", true}, {"message", "Page du concours ouverte dans Chrome."}};
 }
 
-Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
-                             OuvertsRecents& ouverts_recents, const Lancement& lancement) {
+namespace {
+
+// The answer when the next batch is empty: the cap that held contests back, else the suggestions
+// that wait for validation, else nothing to open.
+Document rien_a_ouvrir(const Plan& plan, store::LocalStore& store,
+                       std::chrono::year_month_day aujourdhui) {
+  if (plan.prochain.reportes > 0)
+    return {{"ok", true},
+            {"ouverts", 0},
+            {"message", message_plafond(plan.plafond, plan.prochain.reportes)}};
+  // Suggestions only open once validated: say where they wait rather than "nothing".
+  std::int64_t en_attente = 0;
   try {
-    const auto aujourdhui = analysis::aujourdhui_local();
-    const Plan plan = planifier(dossiers, store, aujourdhui);
-    const Document& cfg = plan.cfg;
-    const Document& options = section(cfg, "options");
-    const bool multi = plan.multi;
-    const std::vector<std::string>& profils = plan.profils;
-    const std::size_t profils_lances = plan.profils_lances;
-    const Document& liste = plan.liste;
-    const std::int64_t plafond = plan.plafond;
-    const ProchainLot& prochain = plan.prochain;
-    const Document& lot = prochain.lot;
-    const std::vector<std::string>& sans_adresse = prochain.sans_adresse;
-    const std::int64_t reportes = prochain.reportes;
-
-    const std::string suite_sans_adresse = message_sans_adresse(sans_adresse);
-    const auto avec_sans_adresse = [&sans_adresse](Document reponse) {
-      if (!sans_adresse.empty()) reponse["sans_adresse"] = sans_adresse;
-      return reponse;
-    };
-
-    if (lot.empty()) {
-      if (reportes > 0)
-        return {200, avec_sans_adresse(
-                         {{"ok", true},
-                          {"ouverts", 0},
-                          {"message", message_plafond(plafond, reportes) + suite_sans_adresse}})};
-      // Suggestions only open once validated: say where they wait rather than "nothing".
-      std::int64_t en_attente = 0;
-      try {
-        en_attente = suggestions_en_attente(cfg, liste, store, aujourdhui);
-      } catch (const std::exception&) {
-        // Only a hint: a list or a setting the triage page could not read must not turn
-        // "nothing to open" into a failure.
-      }
-      if (en_attente > 0)
-        return {200,
-                avec_sans_adresse({{"ok", true},
-                                   {"ouverts", 0},
-                                   {"message", "Rien à ouvrir : " + std::to_string(en_attente) +
-                                                   (en_attente > 1 ? " concours suggérés attendent"
-                                                                   : " concours suggéré attend") +
-                                                   " votre validation dans « Choix des lots »." +
-                                                   suite_sans_adresse},
-                                   {"suggestions_en_attente", en_attente}})};
-      return {200,
-              avec_sans_adresse(
-                  {{"ok", true}, {"ouverts", 0}, {"message", RIEN_A_OUVRIR + suite_sans_adresse}})};
-    }
-
-    // Remembered before the launch, and kept when it fails: the pages may have opened anyway.
-    ouverts_recents._marquer_ouverts(lot);
-
-    bool lance = false;
-    std::string profil_texte;
-    {
-      const OuvertureEnCours en_cours(lancement.etat, profils_par_concours(plan),
-                                      lot.size() * profils_par_concours(plan));
-      if (multi) {
-        lance = browser::ouvrir_multi_profil(prochain.adresses, "chrome", profils,
-                                             candidats_de(lancement), en_cours.suivi());
-        for (std::size_t i = 0; i < profils.size(); ++i)
-          profil_texte += (i == 0 ? "" : ", ") + profils[i];
-      } else {
-        const std::string profil(texte_de(options, "profil_chrome"));
-        lance = browser::ouvrir_urls(prochain.adresses, "chrome", profil, candidats_de(lancement),
-                                     en_cours.suivi());
-        profil_texte = profil.empty() ? "profil par défaut" : profil;
-      }
-    }
-    if (!lance) return {200, Document{{"ok", false}, {"message", CHROME_INTROUVABLE}}};
-
-    store.marquer_ouvert(lot, profil_texte);
-    const auto sociaux = std::ranges::count_if(lot, est_social);
-    if (sociaux > 0) store.log_social(sociaux);
-
-    const bool plusieurs_profils = multi && profils_lances > 0;
-    const std::size_t onglets = lot.size() * (plusieurs_profils ? profils_lances : 1);
-    std::string message = plusieurs_profils ? message_multi_profil(lot.size(), profils_lances)
-                                            : std::to_string(lot.size()) + " onglet(s) ouvert(s).";
-    if (reportes > 0)
-      message += " ⚠️ " + std::to_string(reportes) +
-                 " concours social(aux) reporté(s) (plafond anti-bannissement atteint).";
-    message += suite_sans_adresse;
-    return {200, avec_sans_adresse({{"ok", true},
-                                    {"ouverts", static_cast<std::int64_t>(lot.size())},
-                                    {"message", std::move(message)},
-                                    {"onglets", static_cast<std::int64_t>(onglets)}})};
-  } catch (const server_client::ErreurAPI& e) {
-    return {502, Document{{"ok", false}, {"message", e.what()}}};
-  } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
+    en_attente = suggestions_en_attente(plan.cfg, plan.liste, store, aujourdhui);
+  } catch (const std::exception&) {
+    // Only a hint: a list or a setting the triage page could not read must not turn
+    // "nothing to open" into a failure.
   }
+  if (en_attente > 0)
+    return {{"ok", true},
+            {"ouverts", 0},
+            {"message",
+             "Rien à ouvrir : " + std::to_string(en_attente) +
+                 (en_attente > 1 ? " concours suggérés attendent" : " concours suggéré attend") +
+                 " votre validation dans « Choix des lots »."},
+            {"suggestions_en_attente", en_attente}};
+  return {{"ok", true}, {"ouverts", 0}, {"message", RIEN_A_OUVRIR}};
+}
+
+struct Lance {
+  bool reussi = false;
+  std::string profils;  // as recorded with the opened contests
+};
+
+// Opens the batch's pages in Chrome, in each profile of the plan or in the one profile set,
+// reporting the progress to the opening's state meanwhile.
+Lance lancer(const Plan& plan, const Lancement& lancement) {
+  const OuvertureEnCours en_cours(lancement.etat, profils_par_concours(plan),
+                                  plan.prochain.lot.size() * profils_par_concours(plan));
+  Lance lance;
+  if (plan.multi) {
+    lance.reussi = browser::ouvrir_multi_profil(plan.prochain.adresses, "chrome", plan.profils,
+                                                candidats_de(lancement), en_cours.suivi());
+    for (std::size_t i = 0; i < plan.profils.size(); ++i)
+      lance.profils += (i == 0 ? "" : ", ") + plan.profils[i];
+  } else {
+    const std::string profil(texte_de(section(plan.cfg, "options"), "profil_chrome"));
+    lance.reussi = browser::ouvrir_urls(plan.prochain.adresses, "chrome", profil,
+                                        candidats_de(lancement), en_cours.suivi());
+    lance.profils = profil.empty() ? "profil par défaut" : profil;
+  }
+  return lance;
+}
+
+// The answer after the batch opened: how many contests, in how many profiles and tabs, and the
+// social contests the cap held back.
+Document lot_ouvert(const Plan& plan) {
+  const std::size_t concours = plan.prochain.lot.size();
+  const bool plusieurs_profils = plan.multi && plan.profils_lances > 0;
+  const std::size_t onglets = concours * profils_par_concours(plan);
+  std::string message = plusieurs_profils ? message_multi_profil(concours, plan.profils_lances)
+                                          : std::to_string(concours) + " onglet(s) ouvert(s).";
+  if (plan.prochain.reportes > 0)
+    message += " ⚠️ " + std::to_string(plan.prochain.reportes) +
+               " concours social(aux) reporté(s) (plafond anti-bannissement atteint).";
+  return {{"ok", true},
+          {"ouverts", static_cast<std::int64_t>(concours)},
+          {"message", std::move(message)},
+          {"onglets", static_cast<std::int64_t>(onglets)}};
+}
+
+}  // namespace
+
+Document ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
+                             OuvertsRecents& ouverts_recents, const Lancement& lancement) {
+  const auto aujourdhui = analysis::aujourdhui_local();
+  const Plan plan = planifier(dossiers, store, aujourdhui);
+  const Document& lot = plan.prochain.lot;
+  Document reponse;
+  if (lot.empty()) {
+    reponse = rien_a_ouvrir(plan, store, aujourdhui);
+  } else {
+    // Remembered before the launch, and kept when it fails: the pages may have opened anyway.
+    ouverts_recents.marquer_ouverts(lot);
+    const Lance lance = lancer(plan, lancement);
+    if (!lance.reussi) return {{"ok", false}, {"message", CHROME_INTROUVABLE}};
+    store.marquer_ouvert(lot, lance.profils);
+    if (const auto sociaux = std::ranges::count_if(lot, est_social); sociaux > 0)
+      store.log_social(sociaux);
+    reponse = lot_ouvert(plan);
+  }
+  // The contests passed over for want of an address are named in every answer.
+  const auto& sans_adresse = plan.prochain.sans_adresse;
+  if (!sans_adresse.empty()) {
+    reponse["message"] = reponse["message"].get<std::string>() + message_sans_adresse(sans_adresse);
+    reponse["sans_adresse"] = sans_adresse;
+  }
+  return reponse;
 }
 
 }  // namespace ludavia::triage

@@ -67,19 +67,20 @@ struct Lancement {
 
 // GET /api/ouverture/prochaine: what the next opening would open now, without opening it:
 // {ok, concours, web, sociaux, reportes, sans_adresse, profils, onglets}.
-Resultat prochaine_ouverture(const store::Dossiers& dossiers, store::LocalStore& store);
+Document prochaine_ouverture(const store::Dossiers& dossiers, store::LocalStore& store);
 
 // POST /api/ouvrir-concours: opens the page {url} in Chrome, in the profile an opening would use
-// first, without recording anything. 400 for an address a browser may not be given.
-Resultat ouvrir_un_concours(const store::Dossiers& dossiers, const Document& requete,
+// first, without recording anything: {ok, message}. Refus for an address a browser may not be
+// given.
+Document ouvrir_un_concours(const store::Dossiers& dossiers, const Document& requete,
                             const Lancement& lancement = {});
 
 // POST /api/ouvrir: fills the next batch in opening order, passing over the contests without a
 // web address and the social contests beyond the 24-hour cap, remembers the pages as recently
-// opened, opens them, and records them as opened. The answer {ok, ouverts, message} with its
-// HTTP status, plus `onglets` (tabs opened), `sans_adresse` (titles passed over for want of an
-// address) and `suggestions_en_attente` (when nothing opens but suggestions await validation).
-Resultat ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
+// opened, opens them, and records them as opened. The answer {ok, ouverts, message}, plus
+// `onglets` (tabs opened), `sans_adresse` (titles passed over for want of an address) and
+// `suggestions_en_attente` (when nothing opens but suggestions await validation).
+Document ouvrir_prochain_lot(const store::Dossiers& dossiers, store::LocalStore& store,
                              OuvertsRecents& ouverts_recents, const Lancement& lancement = {});
 
 }  // namespace ludavia::triage

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "analysis/champs.h"
-#include "analysis/url.h"
+#include "base/champs.h"
+#include "base/url.h"
 
 namespace ludavia::triage {
 
@@ -17,7 +17,7 @@ namespace {
 bool adresse_de_serveur(std::string_view url) {
   if (std::ranges::any_of(url, [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
     return false;
-  const auto u = analysis::decouper_url(url);
+  const auto u = base::decouper_url(url);
   return u && (u->schema == "http" || u->schema == "https") && u->a_autorite && !u->hote.empty();
 }
 
@@ -38,7 +38,7 @@ bool taille_acceptee(const Document& taille) {
 }  // namespace
 
 std::optional<ChampRefuse> verifier_config(const Document& cfg) {
-  const Document& serveur = analysis::section(cfg, "serveur");
+  const Document& serveur = base::section(cfg, "serveur");
   if (const auto url = serveur.find("url"); url != serveur.end() && !url->is_null()) {
     if (!url->is_string() || (!url->get_ref<const std::string&>().empty() &&
                               !adresse_de_serveur(url->get_ref<const std::string&>())))
@@ -46,7 +46,7 @@ std::optional<ChampRefuse> verifier_config(const Document& cfg) {
                          "Adresse du serveur invalide : indiquez une adresse complète commençant "
                          "par http:// ou https://."};
   }
-  const Document& options = analysis::section(cfg, "options");
+  const Document& options = base::section(cfg, "options");
   if (const auto taille = options.find("taille_lot");
       taille != options.end() && !taille->is_null() && !taille_acceptee(*taille))
     return ChampRefuse{

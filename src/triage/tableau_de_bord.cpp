@@ -4,10 +4,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "analysis/champs.h"
 #include "analysis/doublons.h"
 #include "analysis/valeur_lot.h"
-#include "store/erreurs.h"
+#include "base/champs.h"
 
 namespace ludavia::triage {
 
@@ -16,9 +15,9 @@ Document statistiques(store::LocalStore& store) {
   std::int64_t total = 0;
   bool estimee = false;
   for (const std::string& lot : store.lots_gagnes()) {
-    const std::int64_t declare = analysis::_valeur_lot(lot, false);
+    const std::int64_t declare = analysis::valeur_lot(lot, false);
     if (declare == 0) estimee = true;
-    total += declare != 0 ? declare : analysis::_estimer_valeur(lot);
+    total += declare != 0 ? declare : analysis::estimer_valeur(lot);
   }
   resultat["valeur_gagnee"] = total;
   resultat["valeur_gagnee_estimee"] = estimee;
@@ -31,13 +30,12 @@ Document historique_fusionne(store::LocalStore& store) {
   // Key → position in the result.
   std::unordered_map<std::string, std::size_t> places;
   const auto valide = [](const Document& l) {
-    return analysis::texte_de(l, "statut_participation") == "valide";
+    return base::texte_de(l, "statut_participation") == "valide";
   };
   for (const Document& ligne : lignes) {
-    std::string cle = analysis::_signature_lot(ligne.at("titre"), ligne.at("lot"));
+    std::string cle = analysis::signature_lot(ligne.at("titre"), ligne.at("lot"));
     // Rows without a signature stand alone; the prefix keeps a URL from meeting a signature.
-    cle = cle.empty() ? "u:" + std::string(analysis::texte_de(ligne, "participation_url"))
-                      : "s:" + cle;
+    cle = cle.empty() ? "u:" + std::string(base::texte_de(ligne, "participation_url")) : "s:" + cle;
     const auto [it, nouvelle] = places.try_emplace(std::move(cle), resultat.size());
     if (nouvelle)
       resultat.push_back(ligne);
@@ -47,18 +45,14 @@ Document historique_fusionne(store::LocalStore& store) {
   return resultat;
 }
 
-Resultat marquer_gagne(store::LocalStore& store, const Document& requete) {
-  try {
-    if (!requete.is_object()) throw std::invalid_argument("requête invalide : objet attendu");
-    const auto url = requete.find("participation_url");
-    if (url == requete.end() || !url->is_string())
-      throw std::invalid_argument("participation_url manquante");
-    const auto gagne = requete.find("gagne");
-    store.basculer_gagne(url->get<std::string>(), gagne != requete.end() && analysis::vrai(*gagne));
-    return {200, Document{{"ok", true}}};
-  } catch (const std::exception& e) {
-    return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
-  }
+Document marquer_gagne(store::LocalStore& store, const Document& requete) {
+  if (!requete.is_object()) throw std::invalid_argument("requête invalide : objet attendu");
+  const auto url = requete.find("participation_url");
+  if (url == requete.end() || !url->is_string())
+    throw std::invalid_argument("participation_url manquante");
+  const auto gagne = requete.find("gagne");
+  store.basculer_gagne(url->get<std::string>(), gagne != requete.end() && base::vrai(*gagne));
+  return {{"ok", true}};
 }
 
 }  // namespace ludavia::triage

@@ -17,6 +17,6 @@ Document statistiques(store::LocalStore& store);
 Document historique_fusionne(store::LocalStore& store);
 
 // POST /api/gagne: sets the won flag of `participation_url` to the truth value of `gagne`.
-Resultat marquer_gagne(store::LocalStore& store, const Document& requete);
+Document marquer_gagne(store::LocalStore& store, const Document& requete);
 
 }  // namespace ludavia::triage

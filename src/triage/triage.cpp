@@ -9,25 +9,24 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analysis/champs.h"
 #include "analysis/doublons.h"
 #include "analysis/lieux.h"
 #include "analysis/reseaux.h"
 #include "analysis/suggestion.h"
 #include "analysis/themes.h"
 #include "analysis/valeur_lot.h"
+#include "base/champs.h"
 #include "browser/chrome_orchestrator.h"
 #include "server_client/api_client.h"
-#include "store/erreurs.h"
 
 namespace ludavia::triage {
 
 namespace {
 
-using analysis::entier_reglage;
-using analysis::liste_reglage;
-using analysis::section;
-using analysis::texte_de;
+using base::entier_reglage;
+using base::liste_reglage;
+using base::section;
+using base::texte_de;
 
 // The fields every contest record carries (their values may be empty texts).
 constexpr std::array<std::string_view, 7> CHAMPS_OBLIGATOIRES = {
@@ -62,10 +61,10 @@ Reglages lire_reglages(Document cfg) {
   r.seuil_valeur = entier_reglage(options, "seuil_valeur_euros", 50, std::nullopt);
   r.valeur_min = entier_reglage(options, "filtre_valeur_min", 0, 0);
   r.seuil_priorite = entier_reglage(options, "seuil_priorite_euros", 0, 0);
-  r.seuil_social = analysis::entier_reglage_ou(options, "seuil_social_euros", 0);
+  r.seuil_social = base::entier_reglage_ou(options, "seuil_social_euros", 0);
   r.sites_exclus = liste_reglage(options, "sites_exclus");
   r.mes_regions = liste_reglage(options, "mes_regions");
-  r.reseaux_bloques = analysis::_reseaux_bloques_de(options);
+  r.reseaux_bloques = analysis::reseaux_bloques_de(options);
   for (const Document& c : liste_reglage(options, "filtres_categories"))
     if (c.is_string()) r.categories.push_back(c.get<std::string>());
   // Before several categories could be chosen, one name was kept under an older key.
@@ -108,7 +107,7 @@ ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store, b
   const Document& serveur = section(cfg, "serveur");
   const std::int64_t depuis_jours =
       entier_reglage(section(cfg, "options"), "depuis_jours", 3, std::nullopt);
-  ListeDuServeur liste{analysis::_dedupe_concours(server_client::get_concours_du_jour(
+  ListeDuServeur liste{analysis::dedupe_concours(server_client::concours_du_jour(
                            texte_de(serveur, "url"), texte_de(serveur, "api_key"), depuis_jours)),
                        std::nullopt};
   try {
@@ -126,12 +125,37 @@ ListeDuServeur liste_du_serveur(const Document& cfg, store::LocalStore& store, b
   return liste;
 }
 
-// One row of the list with what it is ordered by.
+// One row of the list with the value it is ordered by.
 struct Ligne {
   std::int64_t valeur;
-  bool prioritaire;
   Document document;
 };
+
+// What the rules suggest for a contest without a stored decision: the suggestion of the value,
+// the excluded sites and the regions, then the network kept for its prize, the least value and
+// the chosen categories.
+analysis::Suggestion suggestion_pour(const Reglages& reglages, const Document& concours,
+                                     const std::optional<analysis::LieuDetecte>& lieu,
+                                     std::int64_t valeur, std::optional<std::string_view> reseau) {
+  const std::string_view titre = texte_de(concours, "titre");
+  const std::string_view lot = texte_de(concours, "lot");
+  analysis::Suggestion s = analysis::suggerer_decision(lot, texte_de(concours, "url_finale"), lieu,
+                                                       valeur, reglages.sites_exclus,
+                                                       reglages.seuil_valeur, reglages.mes_regions);
+  if (s.decision == "aucune") return s;
+  // Still here although its network is blocked: its prize is worth the risk to the user.
+  if (reseau &&
+      std::ranges::find(reglages.reseaux_bloques, *reseau) != reglages.reseaux_bloques.end())
+    s.raison = "lot ≥ " + std::to_string(reglages.seuil_social) + "€ : gardé malgré " +
+               nom_reseau(*reseau) + " bloqué";
+  if (reglages.valeur_min != 0 && valeur < reglages.valeur_min)
+    return {"aucune", "valeur < " + std::to_string(reglages.valeur_min) + " €"};
+  if (!reglages.categories.empty() &&
+      std::ranges::find(reglages.categories, analysis::categorie_theme(titre, lot)) ==
+          reglages.categories.end())
+    return {"aucune", "hors catégories choisies"};
+  return s;
+}
 
 // The rows of `liste`, in the list's order; each record's fields are moved into its row.
 std::vector<Ligne> construire_lignes(const Reglages& reglages, Document& liste,
@@ -142,54 +166,27 @@ std::vector<Ligne> construire_lignes(const Reglages& reglages, Document& liste,
   lignes.reserve(liste.size());
   for (Document& concours : liste) {
     verifier_champs(concours);
-    if (analysis::_est_expire(concours, aujourdhui)) continue;
-    const std::string_view titre = texte_de(concours, "titre");
+    if (analysis::est_expire(concours, aujourdhui)) continue;
     const std::string_view lot = texte_de(concours, "lot");
     const std::string_view url_finale = texte_de(concours, "url_finale");
-    const std::int64_t declare = analysis::_valeur_lot(lot, false);
-    const std::int64_t valeur = declare != 0 ? declare : analysis::_estimer_valeur(lot);
+    const std::int64_t declare = analysis::valeur_lot(lot, false);
+    const std::int64_t valeur = declare != 0 ? declare : analysis::estimer_valeur(lot);
 
-    const auto reseau = analysis::_reseau_social(concours);
+    const auto reseau = analysis::reseau_social(concours);
     if (exclu_par_reseau(reseau, reglages.reseaux_bloques, reglages.seuil_social, valeur)) continue;
-    // Still here although its network is blocked: its prize is worth the risk to the user.
-    const bool garde_pour_son_lot =
-        reseau &&
-        std::ranges::find(reglages.reseaux_bloques, *reseau) != reglages.reseaux_bloques.end();
 
     const std::string url(texte_de(concours, "participation_url"));
     const auto suivi_it = suivi.find(url);
     const Document* stocke = suivi_it != suivi.end() ? &suivi_it->second : nullptr;
     if (stocke && non_vide(*stocke, "statut_participation")) continue;
 
-    const auto lieu = analysis::_lieu_du_concours(concours);
-
-    std::string decision;
-    std::string raison;
-    bool automatique = false;
-    if (stocke && non_vide(*stocke, "decision")) {
-      decision = stocke->at("decision").get<std::string>();
-    } else {
-      automatique = true;
-      analysis::Suggestion s =
-          analysis::suggerer_decision(lot, url_finale, lieu, valeur, reglages.sites_exclus,
-                                      reglages.seuil_valeur, reglages.mes_regions);
-      decision = std::move(s.decision);
-      raison = std::move(s.raison);
-      if (decision != "aucune" && garde_pour_son_lot)
-        raison = "lot ≥ " + std::to_string(reglages.seuil_social) + "€ : gardé malgré " +
-                 nom_reseau(*reseau) + " bloqué";
-      if (decision != "aucune") {
-        if (reglages.valeur_min != 0 && valeur < reglages.valeur_min) {
-          decision = "aucune";
-          raison = "valeur < " + std::to_string(reglages.valeur_min) + " €";
-        } else if (!reglages.categories.empty() &&
-                   std::ranges::find(reglages.categories, analysis::_categorie_theme(titre, lot)) ==
-                       reglages.categories.end()) {
-          decision = "aucune";
-          raison = "hors catégories choisies";
-        }
-      }
-    }
+    const auto lieu = analysis::lieu_du_concours(concours);
+    const bool automatique = !(stocke && non_vide(*stocke, "decision"));
+    analysis::Suggestion s =
+        automatique ? suggestion_pour(reglages, concours, lieu, valeur, reseau)
+                    : analysis::Suggestion{stocke->at("decision").get<std::string>(), ""};
+    std::string decision = std::move(s.decision);
+    std::string raison = std::move(s.raison);
 
     const char* categorie = reseau ? "social" : !url_finale.empty() ? "web" : "inconnu";
     std::optional<std::string> adresse = adresse_a_ouvrir(concours);
@@ -219,14 +216,14 @@ std::vector<Ligne> construire_lignes(const Reglages& reglages, Document& liste,
     membres.emplace_back("prioritaire", prioritaire);
     membres.emplace_back("lien", adresse ? std::move(*adresse) : std::string());
     membres.emplace_back("reponses", prendre_texte(concours, "reponses"));
-    lignes.push_back({valeur, prioritaire, std::move(ligne)});
+    lignes.push_back({valeur, std::move(ligne)});
   }
   return lignes;
 }
 
 }  // namespace
 
-Document _concours_serveur(const Document& cfg, store::LocalStore& store) {
+Document concours_serveur(const Document& cfg, store::LocalStore& store) {
   return liste_du_serveur(cfg, store, false).concours;
 }
 
@@ -251,14 +248,7 @@ Document triage_liste(const store::Dossiers& dossiers, store::LocalStore& store,
   const auto suivi = store.decisions_connues();
   const auto dates = liste.dates ? std::move(*liste.dates) : store.dates_import();
   std::vector<Ligne> lignes = construire_lignes(reglages, liste.concours, suivi, dates, aujourdhui);
-
-  // The priority group first (the rows' own marker), then by value; both by the same value, so
-  // this is the order by value alone, kept in two keys so that a change to either rule stays a
-  // change to one line.
-  std::ranges::stable_sort(lignes, [](const Ligne& a, const Ligne& b) {
-    if (a.prioritaire != b.prioritaire) return a.prioritaire;
-    return a.valeur > b.valeur;
-  });
+  trier_par_priorite(lignes, reglages.seuil_priorite);
 
   Document resultat = Document::array();
   resultat.get_ref<Document::array_t&>().reserve(lignes.size());
@@ -281,10 +271,6 @@ std::int64_t suggestions_en_attente(const Document& cfg, Document liste, store::
 
 namespace {
 
-Resultat echec(const std::exception& e) {
-  return {500, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
-}
-
 Document champ_ou(const Document& objet, const char* cle, Document defaut) {
   const auto it = objet.find(cle);
   return it != objet.end() ? *it : defaut;
@@ -292,41 +278,34 @@ Document champ_ou(const Document& objet, const char* cle, Document defaut) {
 
 }  // namespace
 
-Resultat tester_connexion(const store::Dossiers& dossiers, const Document& requete) {
+Document tester_connexion(const store::Dossiers& dossiers, const Document& requete) {
+  if (!requete.is_object()) throw Refus("Requête illisible : objet JSON attendu.");
+  std::int64_t depuis_jours = 3;
   try {
-    if (!requete.is_object())
-      return {400, Document{{"ok", false}, {"message", "Requête illisible : objet JSON attendu."}}};
-    std::int64_t depuis_jours = 3;
-    try {
-      depuis_jours =
-          entier_reglage(section(store::charger_config(dossiers), "options"), "depuis_jours", 3, 3);
-    } catch (const std::exception&) {
-      // The test is about the server: an unreadable saved window falls back to its default.
-    }
-    depuis_jours = analysis::entier_reglage_ou(requete, "depuis_jours", depuis_jours);
-    const auto nombre = analysis::_dedupe_concours(server_client::get_concours_du_jour(
-                                                       texte_de(requete, "url"),
-                                                       texte_de(requete, "api_key"), depuis_jours))
-                            .size();
-    const std::string message =
-        nombre == 0   ? "✅ Connexion réussie : aucun concours disponible pour l'instant."
-        : nombre == 1 ? "✅ 1 concours disponible"
-                      : "✅ " + std::to_string(nombre) + " concours disponibles";
-    return {200,
-            Document{
-                {"ok", true}, {"nombre", static_cast<std::int64_t>(nombre)}, {"message", message}}};
-  } catch (const server_client::ErreurAPI& e) {
-    return {502, Document{{"ok", false}, {"message", e.what()}}};
-  } catch (const std::exception& e) {
-    return {400, Document{{"ok", false}, {"message", store::message_utilisateur(e)}}};
+    depuis_jours =
+        entier_reglage(section(store::charger_config(dossiers), "options"), "depuis_jours", 3, 3);
+  } catch (const std::exception&) {
+    // The test is about the server: an unreadable saved window falls back to its default.
   }
+  try {
+    depuis_jours = base::entier_reglage_ou(requete, "depuis_jours", depuis_jours);
+  } catch (const base::ReglageIllisible& e) {
+    throw Refus(e.what());
+  }
+  const auto nombre = analysis::dedupe_concours(
+                          server_client::concours_du_jour(
+                              texte_de(requete, "url"), texte_de(requete, "api_key"), depuis_jours))
+                          .size();
+  const std::string message =
+      nombre == 0   ? "✅ Connexion réussie : aucun concours disponible pour l'instant."
+      : nombre == 1 ? "✅ 1 concours disponible"
+                    : "✅ " + std::to_string(nombre) + " concours disponibles";
+  return {{"ok", true}, {"nombre", static_cast<std::int64_t>(nombre)}, {"message", message}};
 }
 
 namespace {
 
-Resultat refus(const std::string& message) {
-  return {400, Document{{"ok", false}, {"message", "Décision refusée : " + message}}};
-}
+Refus refus(const std::string& message) { return Refus("Décision refusée : " + message); }
 
 // Why a decision sent by a page cannot be stored as it is, if it cannot: an empty address would
 // become a key matching no contest, and an object as title would be stored as its JSON text.
@@ -352,41 +331,32 @@ std::optional<std::string> defaut_de_decision(const Document& item) {
 
 }  // namespace
 
-Resultat enregistrer_une_decision(store::LocalStore& store, const Document& requete) {
-  try {
-    if (!requete.is_object()) throw std::invalid_argument("décision invalide");
-    const Document decision = champ_ou(requete, "decision", nullptr);
-    const std::string choix = decision.is_string() ? decision.get<std::string>() : std::string();
-    if (choix != "manuel" && choix != "aucune") throw std::invalid_argument("décision invalide");
-    if (const auto defaut = defaut_de_decision(requete)) return refus(*defaut);
-    const Document url = champ_ou(requete, "participation_url", nullptr);
-    store.enregistrer_decision(champ_ou(requete, "id", nullptr), url.get<std::string>(),
-                               champ_ou(requete, "titre", ""), champ_ou(requete, "lot", ""), choix);
-    return {200, Document{{"ok", true}}};
-  } catch (const std::exception& e) {
-    return echec(e);
-  }
+Document enregistrer_une_decision(store::LocalStore& store, const Document& requete) {
+  if (!requete.is_object()) throw std::invalid_argument("décision invalide");
+  const Document decision = champ_ou(requete, "decision", nullptr);
+  const std::string choix = decision.is_string() ? decision.get<std::string>() : std::string();
+  if (choix != "manuel" && choix != "aucune") throw std::invalid_argument("décision invalide");
+  if (const auto defaut = defaut_de_decision(requete)) throw refus(*defaut);
+  const Document url = champ_ou(requete, "participation_url", nullptr);
+  store.enregistrer_decision(champ_ou(requete, "id", nullptr), url.get<std::string>(),
+                             champ_ou(requete, "titre", ""), champ_ou(requete, "lot", ""), choix);
+  return {{"ok", true}};
 }
 
-Resultat enregistrer_des_decisions(store::LocalStore& store, const Document& requete) {
-  try {
-    const Document items =
-        requete.is_object() ? champ_ou(requete, "items", Document::array()) : Document();
-    // All checked before any is stored: a list is taken whole or not at all.
-    if (items.is_array()) {
-      for (const Document& item : items) {
-        const Document decision =
-            item.is_object() ? champ_ou(item, "decision", nullptr) : Document();
-        // An item without a known decision is passed over, as the store does.
-        if (decision != "manuel" && decision != "aucune") continue;
-        if (const auto defaut = defaut_de_decision(item)) return refus(*defaut);
-      }
+Document enregistrer_des_decisions(store::LocalStore& store, const Document& requete) {
+  const Document items =
+      requete.is_object() ? champ_ou(requete, "items", Document::array()) : Document();
+  // All checked before any is stored: a list is taken whole or not at all.
+  if (items.is_array()) {
+    for (const Document& item : items) {
+      const Document decision = item.is_object() ? champ_ou(item, "decision", nullptr) : Document();
+      // An item without a known decision is passed over, as the store does.
+      if (decision != "manuel" && decision != "aucune") continue;
+      if (const auto defaut = defaut_de_decision(item)) throw refus(*defaut);
     }
-    store.enregistrer_decisions(items);
-    return {200, Document{{"ok", true}}};
-  } catch (const std::exception& e) {
-    return echec(e);
   }
+  store.enregistrer_decisions(items);
+  return {{"ok", true}};
 }
 
 }  // namespace ludavia::triage

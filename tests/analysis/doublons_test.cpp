@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 namespace ludavia::analysis {
 namespace {
@@ -61,21 +61,21 @@ TEST(Doublons, Signature) {
   };
   for (const auto& [lot, signature] : cas) {
     SCOPED_TRACE(lot);
-    EXPECT_EQ(_signature_lot("Titre", lot), signature);
-    EXPECT_EQ(_signature_lot("Autre titre", lot), signature) << "the title is ignored";
+    EXPECT_EQ(signature_lot("Titre", lot), signature);
+    EXPECT_EQ(signature_lot("Autre titre", lot), signature) << "the title is ignored";
   }
 }
 
 TEST(Doublons, SignatureDesChampsJson) {
-  EXPECT_EQ(_signature_lot(Json("Titre"), Json("Un vélo pliant")), "pliant velo");
-  EXPECT_EQ(_signature_lot(Json(), Json()), "");
-  EXPECT_EQ(_signature_lot(Json("Un vélo"), Json(12)), "");
+  EXPECT_EQ(signature_lot(Json("Titre"), Json("Un vélo pliant")), "pliant velo");
+  EXPECT_EQ(signature_lot(Json(), Json()), "");
+  EXPECT_EQ(signature_lot(Json("Un vélo"), Json(12)), "");
 }
 
 // The steps of a signature run one after the other on the whole text with the shared Unicode
-// helpers: what _signature_lot must give, however it gets there.
+// helpers: what signature_lot must give, however it gets there.
 std::string signature_pas_a_pas(std::string_view lot) {
-  std::string texte = sans_marques(nfd(minuscules(lot)));
+  std::string texte = base::sans_marques(base::nfd(base::minuscules(lot)));
   for (char& c : texte)
     if (c < 'a' || c > 'z') c = ' ';
   std::vector<std::string> mots;
@@ -83,8 +83,7 @@ std::string signature_pas_a_pas(std::string_view lot) {
   while ((debut = texte.find_first_not_of(' ', debut)) != std::string::npos) {
     const std::size_t fin = std::min(texte.find(' ', debut), texte.size());
     std::string mot = texte.substr(debut, fin - debut);
-    if (mot.size() >= 4 &&
-        std::find(_MOTS_VIDES.begin(), _MOTS_VIDES.end(), mot) == _MOTS_VIDES.end())
+    if (mot.size() >= 4 && std::find(MOTS_VIDES.begin(), MOTS_VIDES.end(), mot) == MOTS_VIDES.end())
       mots.push_back(mot);
     debut = fin;
   }
@@ -102,7 +101,7 @@ TEST(Doublons, ChaqueCaractereCommeLesEtapes) {
     std::string texte = "Wxyz";
     icu::UnicodeString(c).toUTF8String(texte);
     texte += "abcd pqrs";
-    ASSERT_EQ(_signature_lot("", texte), signature_pas_a_pas(texte)) << std::hex << c;
+    ASSERT_EQ(signature_lot("", texte), signature_pas_a_pas(texte)) << std::hex << c;
   }
 }
 
@@ -130,7 +129,7 @@ TEST(Doublons, SuitesCommeLesEtapes) {
       "abcd\xF0\x9F\x98", "\xFE\xFFvelo\xC3", "e\xCC\x81tude", std::string("ab\0cd efgh", 10)};
   for (const auto& texte : textes) {
     SCOPED_TRACE(texte);
-    EXPECT_EQ(_signature_lot("", texte), signature_pas_a_pas(texte));
+    EXPECT_EQ(signature_lot("", texte), signature_pas_a_pas(texte));
   }
 }
 
@@ -150,7 +149,7 @@ TEST(Doublons, SixPlusPetitsCommeLesEtapes) {
       texte += vocabulaire[(etat >> 33) % vocabulaire.size()];
       texte += (etat >> 40) % 3 == 0 ? ", " : " ";
     }
-    ASSERT_EQ(_signature_lot("", texte), signature_pas_a_pas(texte)) << texte;
+    ASSERT_EQ(signature_lot("", texte), signature_pas_a_pas(texte)) << texte;
   }
 }
 
@@ -212,10 +211,10 @@ TEST(Doublons, Dedupe) {
     Json attendu = Json::array();
     for (const std::size_t i : gardes) attendu.push_back(liste[i]);
     const Json copie = liste;
-    EXPECT_EQ(_dedupe_concours(liste), attendu);
+    EXPECT_EQ(dedupe_concours(liste), attendu);
     EXPECT_EQ(liste, copie) << "the input is left unchanged";
     Json a_vider = liste;
-    EXPECT_EQ(_dedupe_concours(std::move(a_vider)), attendu);
+    EXPECT_EQ(dedupe_concours(std::move(a_vider)), attendu);
   }
 }
 
@@ -226,7 +225,7 @@ TEST(Doublons, EnregistrementsIntacts) {
     {"id": 8, "lot": "Un VÉLO pliant", "participation_url": "https://b.fr/2",
      "url_finale": "https://orga.fr", "zz": {"b": 1, "a": 2}}
   ])");
-  const Json resultat = _dedupe_concours(liste);
+  const Json resultat = dedupe_concours(liste);
   ASSERT_EQ(resultat.size(), 1u);
   EXPECT_EQ(resultat[0].dump(), liste[1].dump()) << "same members in the same order";
 }

@@ -15,7 +15,7 @@ using Json = nlohmann::ordered_json;
 using Paire = std::pair<std::string, std::string>;
 
 std::optional<Paire> detecte(std::string_view texte) {
-  const auto lieu = _lieu_detecte(texte);
+  const auto lieu = lieu_detecte(texte);
   if (!lieu) return std::nullopt;
   return Paire{std::string(lieu->lieu), std::string(lieu->region)};
 }
@@ -112,15 +112,15 @@ TEST(LieuDetecte, DepuisUnConcours) {
                          {"lot", "2 billets pour Marseille"},
                          {"conditions", nullptr},
                          {"principe", 3}};
-  const auto lieu = _lieu_du_concours(concours);
+  const auto lieu = lieu_du_concours(concours);
   ASSERT_TRUE(lieu);
   EXPECT_EQ(lieu->lieu, "marseille");
   EXPECT_EQ(lieu->region, "Provence-Alpes-Côte d'Azur");
   // Fields are joined by a space: "places" and "pour" from two fields still make the phrase.
-  EXPECT_TRUE(_lieu_du_concours({{"titre", "2 places"}, {"lot", "pour Lille"}}));
-  EXPECT_FALSE(_lieu_du_concours({{"titre", "2 places"}, {"lot", "Lille"}}));
-  EXPECT_FALSE(_lieu_du_concours(Json(nullptr)));
-  EXPECT_FALSE(_lieu_du_concours(Json::array({"billets pour Paris"})));
+  EXPECT_TRUE(lieu_du_concours({{"titre", "2 places"}, {"lot", "pour Lille"}}));
+  EXPECT_FALSE(lieu_du_concours({{"titre", "2 places"}, {"lot", "Lille"}}));
+  EXPECT_FALSE(lieu_du_concours(Json(nullptr)));
+  EXPECT_FALSE(lieu_du_concours(Json::array({"billets pour Paris"})));
 }
 
 // Fields normalised one by one give what the joined text gives, whatever stands at their
@@ -136,7 +136,7 @@ TEST(LieuDetecte, TextesSeparesCommeLeTexteJoint) {
         const std::string joint = a + " " + b + " " + c + " " + a;
         SCOPED_TRACE(joint);
         const auto separes = lieu_des_textes({a, b, c, a});
-        const auto attendu = _lieu_detecte(joint);
+        const auto attendu = lieu_detecte(joint);
         ASSERT_EQ(separes.has_value(), attendu.has_value());
         if (attendu) {
           EXPECT_EQ(separes->lieu, attendu->lieu);
@@ -234,7 +234,7 @@ TEST(IndicesSurPlace, Table) {
   for (const auto indice : INDICES_SUR_PLACE) {
     SCOPED_TRACE(indice);
     // Each phrase alone, with a place, is enough.
-    EXPECT_TRUE(_lieu_detecte(std::string(indice) + " lille"));
+    EXPECT_TRUE(lieu_detecte(std::string(indice) + " lille"));
   }
 }
 

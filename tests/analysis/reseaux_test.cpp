@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 
 std::optional<std::string> reseau(std::string_view titre, std::string_view principe,
                                   std::string_view conditions, std::string_view url) {
-  const auto r = _reseau_social(titre, principe, conditions, url);
+  const auto r = reseau_social(titre, principe, conditions, url);
   return r ? std::optional<std::string>(std::string(*r)) : std::nullopt;
 }
 
@@ -105,7 +105,7 @@ TEST(ReseauSocial, TextesEtOrdreDesRegles) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.titre + " | " + c.principe + " | " + c.conditions + " | " + c.url);
     EXPECT_EQ(reseau(c.titre, c.principe, c.conditions, c.url), c.attendu);
-    EXPECT_EQ(_est_social(c.titre, c.principe, c.conditions, c.url), c.attendu.has_value());
+    EXPECT_EQ(est_social(c.titre, c.principe, c.conditions, c.url), c.attendu.has_value());
   }
 }
 
@@ -172,18 +172,18 @@ TEST(ReseauSocial, MajusculesDeChaquePointDeCode) {
 
 TEST(ReseauSocial, DepuisUnConcours) {
   // The prize text plays no part; absent, null or non-text fields count as empty.
-  EXPECT_EQ(_reseau_social(Json{{"titre", "Jeu"}, {"lot", "Un abonnement Instagram"}}),
+  EXPECT_EQ(reseau_social(Json{{"titre", "Jeu"}, {"lot", "Un abonnement Instagram"}}),
             std::nullopt);
-  EXPECT_EQ(_reseau_social(Json{{"titre", nullptr},
-                                {"principe", 12},
-                                {"conditions", "Story à partager"},
-                                {"url_finale", nullptr}}),
+  EXPECT_EQ(reseau_social(Json{{"titre", nullptr},
+                               {"principe", 12},
+                               {"conditions", "Story à partager"},
+                               {"url_finale", nullptr}}),
             "autre");
-  EXPECT_EQ(_reseau_social(Json{{"url_finale", "https://fb.me/x"}}), "facebook");
-  EXPECT_TRUE(_est_social(Json{{"principe", "Taggez un ami"}}));
-  EXPECT_FALSE(_est_social(Json{}));
-  EXPECT_FALSE(_est_social(Json(nullptr)));
-  EXPECT_FALSE(_est_social(Json::array({"FACEBOOK"})));
+  EXPECT_EQ(reseau_social(Json{{"url_finale", "https://fb.me/x"}}), "facebook");
+  EXPECT_TRUE(est_social(Json{{"principe", "Taggez un ami"}}));
+  EXPECT_FALSE(est_social(Json{}));
+  EXPECT_FALSE(est_social(Json(nullptr)));
+  EXPECT_FALSE(est_social(Json::array({"FACEBOOK"})));
 }
 
 struct CasOptions {
@@ -228,7 +228,7 @@ TEST(ReseauxBloques, LectureDesOptions) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
-    EXPECT_EQ(_reseaux_bloques_de(c.options), c.attendu);
+    EXPECT_EQ(reseaux_bloques_de(c.options), c.attendu);
   }
 }
 
@@ -262,15 +262,15 @@ TEST(ReseauBloque, ReseauExigeParLeConcours) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
-    EXPECT_EQ(_reseau_bloque(c.concours, c.bloques), c.attendu);
+    EXPECT_EQ(reseau_bloque(c.concours, c.bloques), c.attendu);
   }
 }
 
 TEST(ReseauBloque, AvecLesOptions) {
   const Json concours = {{"principe", "Abonnez-vous au compte"}};
-  EXPECT_TRUE(_reseau_bloque(concours, _reseaux_bloques_de({{"exclure_reseaux_sociaux", true}})));
-  EXPECT_FALSE(_reseau_bloque(concours, _reseaux_bloques_de({{"reseaux_bloques", Json::array()},
-                                                             {"exclure_reseaux_sociaux", true}})));
+  EXPECT_TRUE(reseau_bloque(concours, reseaux_bloques_de({{"exclure_reseaux_sociaux", true}})));
+  EXPECT_FALSE(reseau_bloque(concours, reseaux_bloques_de({{"reseaux_bloques", Json::array()},
+                                                           {"exclure_reseaux_sociaux", true}})));
 }
 
 TEST(ReseauxSociaux, Tables) {

@@ -32,7 +32,7 @@ TEST(Suggestion, ListeNoire) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(std::string(c.url_finale) + " " + c.sites.dump());
-    EXPECT_EQ(_site_exclu_tri(c.url_finale, c.sites), c.exclu);
+    EXPECT_EQ(site_exclu_tri(c.url_finale, c.sites), c.exclu);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <unicode/unistr.h>
 
 #include "analysis/expiration.h"
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 namespace ludavia::analysis {
 namespace {
@@ -29,7 +29,7 @@ TEST(Themes, MotAEnjeu) {
   };
   for (const auto& [lot, mot] : cas) {
     SCOPED_TRACE(lot);
-    EXPECT_EQ(_lot_a_enjeu(lot), mot);
+    EXPECT_EQ(lot_a_enjeu(lot), mot);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(Themes, CategorieDansLOrdreDesTables) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(std::string(c.titre) + " | " + c.lot);
-    EXPECT_EQ(_categorie_theme(c.titre, c.lot), c.slug);
+    EXPECT_EQ(categorie_theme(c.titre, c.lot), c.slug);
   }
 }
 
@@ -76,10 +76,10 @@ TEST(Expiration, DateDeFinLueStrictement) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.date_fin.dump());
-    EXPECT_EQ(_est_expire({{"date_fin", c.date_fin}}, AUJOURDHUI), c.expire);
+    EXPECT_EQ(est_expire({{"date_fin", c.date_fin}}, AUJOURDHUI), c.expire);
   }
-  EXPECT_FALSE(_est_expire({{"titre", "sans date"}}, AUJOURDHUI));
-  EXPECT_FALSE(_est_expire(nullptr, AUJOURDHUI));
+  EXPECT_FALSE(est_expire({{"titre", "sans date"}}, AUJOURDHUI));
+  EXPECT_FALSE(est_expire(nullptr, AUJOURDHUI));
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ TEST(Themes, CategorieIdentiqueALaRegleSimple) {
       {"loisirs", {"cinéma", "jeu vidéo", "jeu de société", "bd"}},
   };
   auto reference = [&](const std::string& titre, const std::string& lot) -> std::string {
-    const std::string texte = minuscules(titre + " " + lot);
+    const std::string texte = base::minuscules(titre + " " + lot);
     for (const char* slug : {"high-tech", "voyage", "maison", "mode", "argent", "loisirs"})
       for (const auto& [s, mots] : tables)
         if (s == slug)
@@ -127,14 +127,14 @@ TEST(Themes, CategorieIdentiqueALaRegleSimple) {
         const std::string attendu = reference("", lot);
         // Only texts whose answer comes from these words alone are comparable.
         if (attendu.empty()) continue;
-        ASSERT_EQ(_categorie_theme("", lot), attendu) << lot;
+        ASSERT_EQ(categorie_theme("", lot), attendu) << lot;
         ++compares;
       }
     }
   }
   EXPECT_GT(compares, 1000);
-  EXPECT_EQ(_categorie_theme("İ", "TÉLÉ"), "high-tech");
-  EXPECT_EQ(_categorie_theme("ΣΑΣ", "HÔTEL"), "voyage");
+  EXPECT_EQ(categorie_theme("İ", "TÉLÉ"), "high-tech");
+  EXPECT_EQ(categorie_theme("ΣΑΣ", "HÔTEL"), "voyage");
 }
 
 }  // namespace

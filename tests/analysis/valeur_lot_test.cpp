@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 namespace ludavia::analysis {
 namespace {
@@ -73,25 +73,25 @@ TEST(ValeurLot, MontantDeclare) {
   };
   for (const auto& [lot, avec, sans] : cas) {
     SCOPED_TRACE(lot);
-    EXPECT_EQ(_valeur_lot(lot), avec);
-    EXPECT_EQ(_valeur_lot(lot, true), avec);
-    EXPECT_EQ(_valeur_lot(lot, false), sans);
+    EXPECT_EQ(valeur_lot(lot), avec);
+    EXPECT_EQ(valeur_lot(lot, true), avec);
+    EXPECT_EQ(valeur_lot(lot, false), sans);
   }
 }
 
 TEST(ValeurLot, ChampJson) {
   using Json = nlohmann::ordered_json;
   const Json concours = {{"lot", "Un vélo de 250 €"}, {"reponses", nullptr}, {"id", 12}};
-  EXPECT_EQ(_valeur_lot(concours["lot"]), 250);
+  EXPECT_EQ(valeur_lot(concours["lot"]), 250);
   const std::vector<Json> vides = {Json(), Json(12000), Json::array({"1 000 €"}),
                                    Json::object({{"lot", "1 000 €"}}), Json(true)};
   for (const auto& vide : vides) {
     SCOPED_TRACE(vide.dump());
-    EXPECT_EQ(_valeur_lot(vide), 30);
-    EXPECT_EQ(_valeur_lot(vide, false), 0);
-    EXPECT_EQ(_estimer_valeur(vide), 30);
+    EXPECT_EQ(valeur_lot(vide), 30);
+    EXPECT_EQ(valeur_lot(vide, false), 0);
+    EXPECT_EQ(estimer_valeur(vide), 30);
   }
-  EXPECT_EQ(_estimer_valeur(Json("Un barbecue")), 450);
+  EXPECT_EQ(estimer_valeur(Json("Un barbecue")), 450);
 }
 
 // Whitespace of the amount rule: ASCII space, tab, LF, CR, FF, VT, U+001C..U+001F, U+0085 and
@@ -134,13 +134,13 @@ TEST(ValeurLot, MontantAvecChaquePointDeCode) {
     const std::string x = utf8(c);
     // A digit joins the run; whitespace is skipped; anything else ends the run.
     const std::int64_t dans_la_suite = chiffre ? 100 + d * 10 + 2 : (espace_attendu(c) ? 12 : 2);
-    ASSERT_EQ(_valeur_lot("1" + x + "2 €", false), dans_la_suite) << std::hex << c;
+    ASSERT_EQ(valeur_lot("1" + x + "2 €", false), dans_la_suite) << std::hex << c;
     // € itself is the currency, already there.
     const bool passe = espace_attendu(c) || c == 0x20AC;
     const std::int64_t avant_devise = chiffre ? 120 + d : (passe ? 12 : 0);
-    ASSERT_EQ(_valeur_lot("12 " + x + "€", false), avant_devise) << std::hex << c;
+    ASSERT_EQ(valeur_lot("12 " + x + "€", false), avant_devise) << std::hex << c;
     const std::int64_t apres_chiffre = chiffre ? 40 + d : (passe ? 4 : 0);
-    ASSERT_EQ(_valeur_lot("4" + x + "euros" + x, false), apres_chiffre) << std::hex << c;
+    ASSERT_EQ(valeur_lot("4" + x + "euros" + x, false), apres_chiffre) << std::hex << c;
   }
 }
 
@@ -181,7 +181,7 @@ TEST(ValeurLot, MontantCommeLeMotif) {
       etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
       texte += morceaux[(etat >> 33) % morceaux.size()];
     }
-    ASSERT_EQ(_valeur_lot(texte, false), montant_selon_le_motif(texte)) << texte;
+    ASSERT_EQ(valeur_lot(texte, false), montant_selon_le_motif(texte)) << texte;
   }
 }
 
@@ -191,7 +191,7 @@ TEST(ValeurLot, ChiffresLusParLeurValeur) {
     SCOPED_TRACE(c);
     const std::string texte = "9" + utf8(c) + utf8(c) + " €";
     const std::int64_t d = u_charDigitValue(c);
-    EXPECT_EQ(_valeur_lot(texte, false), 900 + d * 10 + d);
+    EXPECT_EQ(valeur_lot(texte, false), 900 + d * 10 + d);
   }
 }
 
@@ -245,17 +245,17 @@ TEST(ValeurLot, TableDesPrix) {
        60},
       {{"livre", "roman", "vinyle", "coffret dvd"}, 40},
   };
-  ASSERT_EQ(_PRIX_STANDARD.size(), attendu.size());
-  ASSERT_EQ(_PRIX_STANDARD_RE.size(), attendu.size());
+  ASSERT_EQ(PRIX_STANDARD.size(), attendu.size());
+  ASSERT_EQ(PRIX_STANDARD_RE.size(), attendu.size());
   for (std::size_t i = 0; i < attendu.size(); ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(_PRIX_STANDARD[i].mots, attendu[i].first);
-    EXPECT_EQ(_PRIX_STANDARD[i].prix, attendu[i].second);
+    EXPECT_EQ(PRIX_STANDARD[i].mots, attendu[i].first);
+    EXPECT_EQ(PRIX_STANDARD[i].prix, attendu[i].second);
     for (const auto& mot : attendu[i].first) {
       SCOPED_TRACE(mot);
-      EXPECT_TRUE(_PRIX_STANDARD_RE[i].trouve("(" + mot + ")"));
+      EXPECT_TRUE(PRIX_STANDARD_RE[i].trouve("(" + mot + ")"));
       // "coffret dvd" also holds "coffret", which an earlier row prices.
-      EXPECT_EQ(_estimer_valeur("Gagnez : " + mot + " !"),
+      EXPECT_EQ(estimer_valeur("Gagnez : " + mot + " !"),
                 mot == "coffret dvd" ? 90 : attendu[i].second);
     }
   }
@@ -309,9 +309,9 @@ TEST(ValeurLot, Estimation) {
   };
   for (const auto& [texte, valeur] : cas) {
     SCOPED_TRACE(texte);
-    EXPECT_EQ(_estimer_valeur(texte), valeur);
+    EXPECT_EQ(estimer_valeur(texte), valeur);
     // With no amount stated, the value is the estimate.
-    EXPECT_EQ(_valeur_lot(texte), valeur);
+    EXPECT_EQ(valeur_lot(texte), valeur);
   }
 }
 
@@ -335,12 +335,12 @@ TEST(ValeurLot, MotEntierCommeLeMotif) {
   const std::vector<std::string> voisins = {"",  " ", "a", "z",      "A", "Z",    "0",    "9",
                                             "_", "-", "'", "’",      "à", "ÿ",    "÷",    "ß",
                                             "À", "œ", "é", "\u0301", "s", "vélo", "vélo "};
-  for (std::size_t ligne = 0; ligne < _PRIX_STANDARD.size(); ++ligne) {
+  for (std::size_t ligne = 0; ligne < PRIX_STANDARD.size(); ++ligne) {
     icu::UnicodeString motif("(?<![a-z\\u00e0-\\u00ff0-9])(?:");
-    for (std::size_t i = 0; i < _PRIX_STANDARD[ligne].mots.size(); ++i) {
+    for (std::size_t i = 0; i < PRIX_STANDARD[ligne].mots.size(); ++i) {
       if (i) motif.append(u'|');
       motif.append(u"\\Q")
-          .append(icu::UnicodeString::fromUTF8(_PRIX_STANDARD[ligne].mots[i]))
+          .append(icu::UnicodeString::fromUTF8(PRIX_STANDARD[ligne].mots[i]))
           .append(u"\\E");
     }
     motif.append(u")(?![a-z\\u00e0-\\u00ff0-9])");
@@ -348,7 +348,7 @@ TEST(ValeurLot, MotEntierCommeLeMotif) {
     const std::unique_ptr<icu::RegexPattern> reference(
         icu::RegexPattern::compile(motif, 0, erreur));
     ASSERT_TRUE(U_SUCCESS(erreur));
-    for (const auto& mot : _PRIX_STANDARD[ligne].mots)
+    for (const auto& mot : PRIX_STANDARD[ligne].mots)
       for (const auto& gauche : voisins)
         for (const auto& droite : voisins) {
           const std::string texte = gauche + mot + droite + " " + mot + gauche;
@@ -356,7 +356,7 @@ TEST(ValeurLot, MotEntierCommeLeMotif) {
           const auto u = icu::UnicodeString::fromUTF8(texte);
           const std::unique_ptr<icu::RegexMatcher> recherche(reference->matcher(u, erreur));
           ASSERT_TRUE(U_SUCCESS(erreur));
-          EXPECT_EQ(_PRIX_STANDARD_RE[ligne].trouve(texte), recherche->find());
+          EXPECT_EQ(PRIX_STANDARD_RE[ligne].trouve(texte), recherche->find());
         }
   }
 }
@@ -365,21 +365,21 @@ TEST(ValeurLot, MotEntierCommeLeMotif) {
 // texts that put keywords of any two rows side by side, glued or apart.
 TEST(ValeurLot, EstimationCommeLesLignesDansLOrdre) {
   std::vector<std::string> mots;
-  for (const auto& ligne : _PRIX_STANDARD)
+  for (const auto& ligne : PRIX_STANDARD)
     for (const auto& mot : ligne.mots) mots.push_back(mot);
   const std::vector<std::string> jointures = {" ", "", "-", "é", "s ", "’", " X"};
   for (const auto& premier : mots)
     for (const auto& second : mots)
       for (const auto& jointure : jointures) {
         const std::string texte = "Le " + premier + jointure + second;
-        const std::string bas = minuscules(texte);
+        const std::string bas = base::minuscules(texte);
         std::int64_t attendu = 30;
-        for (std::size_t i = 0; i < _PRIX_STANDARD.size(); ++i)
-          if (_PRIX_STANDARD_RE[i].trouve(bas)) {
-            attendu = _PRIX_STANDARD[i].prix;
+        for (std::size_t i = 0; i < PRIX_STANDARD.size(); ++i)
+          if (PRIX_STANDARD_RE[i].trouve(bas)) {
+            attendu = PRIX_STANDARD[i].prix;
             break;
           }
-        ASSERT_EQ(_estimer_valeur(texte), attendu) << texte;
+        ASSERT_EQ(estimer_valeur(texte), attendu) << texte;
       }
 }
 
@@ -387,12 +387,12 @@ TEST(ValeurLot, EstimationCommeLesLignesDansLOrdre) {
 TEST(ValeurLot, EstimationApresMinusculesDeTousLesPointsDeCode) {
   for (UChar32 c = 0; c < 0x20000; ++c) {
     if (!hors_surrogats(c)) continue;
-    const auto bas = icu::UnicodeString::fromUTF8(minuscules(utf8(c)));
+    const auto bas = icu::UnicodeString::fromUTF8(base::minuscules(utf8(c)));
     if (bas.isEmpty()) continue;
     const bool mot_avant = caractere_de_mot(bas.char32At(bas.moveIndex32(bas.length(), -1)));
     const bool mot_apres = caractere_de_mot(bas.char32At(0));
-    ASSERT_EQ(_estimer_valeur(utf8(c) + "vélo"), mot_avant ? 30 : 500) << std::hex << c;
-    ASSERT_EQ(_estimer_valeur("VÉLO" + utf8(c)), mot_apres ? 30 : 500) << std::hex << c;
+    ASSERT_EQ(estimer_valeur(utf8(c) + "vélo"), mot_avant ? 30 : 500) << std::hex << c;
+    ASSERT_EQ(estimer_valeur("VÉLO" + utf8(c)), mot_apres ? 30 : 500) << std::hex << c;
   }
 }
 

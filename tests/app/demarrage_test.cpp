@@ -43,7 +43,7 @@ TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   EXPECT_EQ(lire(p.donnees / "config.json"), exemple_livre());
   EXPECT_TRUE(std::filesystem::is_regular_file(p.donnees / "suivi_local.db"));
   const auto cfg = envoyer(PORT_PROGRAMME, "GET", "/api/config");
-  EXPECT_EQ(store::Document::parse(cfg.corps), store::Document::parse(exemple_livre()));
+  EXPECT_EQ(Document::parse(cfg.corps), Document::parse(exemple_livre()));
   EXPECT_NE(envoyer(PORT_PROGRAMME, "GET", "/").corps.find("v1.0.0"), std::string::npos);
 
   proc->signal(SIGINT);
@@ -124,7 +124,7 @@ TEST(Demarrage, DossierDeDonneesSelonLEnvironnement) {
     EXPECT_EQ(lire(donnees / "config.json"), exemple_livre());
     EXPECT_TRUE(std::filesystem::is_regular_file(donnees / "suivi_local.db"));
     EXPECT_EQ(envoyer(PORT_PROGRAMME, "GET", "/api/config").corps,
-              store::Document::parse(exemple_livre()).dump());
+              Document::parse(exemple_livre()).dump());
     EXPECT_NE(attendre_navigateur(p), "");
     proc->signal(SIGINT);
     EXPECT_EQ(proc->attendre(5s), 0);

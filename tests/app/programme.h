@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dossier_temporaire.h"
-#include "processus_test.h"
+#include "processus_lance.h"
 
 // The packaged program started for a test: its data under a temporary LOCALAPPDATA, a fake
 // default browser first in PATH that records the addresses it is asked to open.

@@ -117,7 +117,7 @@ TEST_F(ProfilsChrome, SansDossierUserDataAucunProfil) {
   fs::create_directories(tmp / "relatif" / ".config" / "google-chrome" / "Default");
   test::VariableEnv home_relatif{"HOME", "relatif"};
   test::DossierCourant ici{tmp.chemin()};
-  EXPECT_EQ(_dossier_user_data_chrome("chrome"), "relatif/.config/google-chrome");
+  EXPECT_EQ(dossier_user_data_chrome("chrome"), "relatif/.config/google-chrome");
   EXPECT_EQ(lister_profils("chrome"), std::vector<Document>{});
 }
 
@@ -128,9 +128,9 @@ TEST_F(ProfilsChrome, UnDossierUserDataIllisibleEstUneErreur) {
 }
 
 TEST_F(ProfilsChrome, DossierUserDataSousLeDossierMaison) {
-  EXPECT_EQ(_dossier_user_data_chrome("chrome"), user_data.string());
+  EXPECT_EQ(dossier_user_data_chrome("chrome"), user_data.string());
   test::VariableEnv barre_finale{"HOME", maison.string() + "/"};
-  EXPECT_EQ(_dossier_user_data_chrome("chrome"), user_data.string());
+  EXPECT_EQ(dossier_user_data_chrome("chrome"), user_data.string());
 }
 
 TEST(CheminsChrome, CinqEmplacementsDansLOrdreLEntreeParUtilisateurGardeeEnTexte) {
@@ -188,7 +188,7 @@ TEST(TrouverNavigateur, PremierCandidatAbsoluQuiExiste) {
 
 TEST(CanalNavigateur, SeulChromeEstConnu) {
   EXPECT_THROW(trouver_navigateur("firefox"), std::invalid_argument);
-  EXPECT_THROW(_dossier_user_data_chrome("Chrome"), std::invalid_argument);
+  EXPECT_THROW(dossier_user_data_chrome("Chrome"), std::invalid_argument);
   EXPECT_THROW(lister_profils(""), std::invalid_argument);
 }
 

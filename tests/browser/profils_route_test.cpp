@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::envoyer;
-using Document = store::Document;
 
 // The real server on a free port, with Chrome's user data folder found under the home folder
 // that the environment names.

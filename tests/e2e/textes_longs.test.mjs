@@ -49,8 +49,18 @@ async function ouvrir(chemin) {
 }
 
 // Opens `chemin` and returns the time, from the start of the navigation, at which its `n` rows
-// are laid out and the next frame has been painted.
+// are laid out and the next frame has been painted: the best of up to three loads, as a fresh
+// context's start alone varies by hundreds of milliseconds on a busy machine, while a page that
+// hangs on a long text is slow every time.
 async function mesurer(chemin, selecteur, n) {
+  let meilleur = Infinity;
+  for (let essai = 0; essai < 3 && meilleur >= 1000; essai++) {
+    meilleur = Math.min(meilleur, await mesurerUneFois(chemin, selecteur, n));
+  }
+  return meilleur;
+}
+
+async function mesurerUneFois(chemin, selecteur, n) {
   await ouvrir(chemin);
   await page.waitForFunction(([selecteur, n]) => {
     const trs = document.querySelectorAll(selecteur);

@@ -69,8 +69,8 @@ TEST(RouteExtension, DonneLeDossierEtSaPresence) {
     const auto r = envoyer(serveur.port, "GET", "/api/extension");
     ASSERT_EQ(r.statut, 200u);
     EXPECT_EQ(r.entete("Content-Type"), "application/json; charset=utf-8");
-    const auto attendu = store::Document{{"dossier", dossier.string()}, {"present", c.present}};
-    EXPECT_EQ(store::Document::parse(r.corps), attendu);
+    const auto attendu = Document{{"dossier", dossier.string()}, {"present", c.present}};
+    EXPECT_EQ(Document::parse(r.corps), attendu);
   }
 }
 

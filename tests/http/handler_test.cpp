@@ -13,7 +13,7 @@ Reponse json_pour(std::string_view cible, std::string_view origine = "") {
   if (!origine.empty()) tete.set(boost::beast::http::field::origin, origine);
   Handler h(contexte, "http://127.0.0.1:8765");
   EXPECT_FALSE(h.examiner(tete).has_value());
-  return h._json({{"ok", true}, {"texte", "é🎁"}}, 500);
+  return h.json({{"ok", true}, {"texte", "é🎁"}}, 500);
 }
 
 TEST(Handler, SeulesLesRoutesCompagnonPortentLesEntetesCorsPourLOrigineAdmise) {
@@ -45,7 +45,7 @@ TEST(Handler, SeulesLesRoutesCompagnonPortentLesEntetesCorsPourLOrigineAdmise) {
 TEST(Handler, PageRemplaceChaqueMarqueurDeVersion) {
   const Contexte contexte;
   Handler h(contexte, "http://127.0.0.1:8765");
-  const auto r = h._html("<p>v__VERSION__</p>__VERSION____VERSION_");
+  const auto r = h.html("<p>v__VERSION__</p>__VERSION____VERSION_");
   EXPECT_EQ(r.corps, "<p>v1.0.0</p>1.0.0__VERSION_");
   EXPECT_EQ(r.statut, 200u);
   EXPECT_EQ(r.entetes[1], std::make_pair(std::string("Content-Length"), std::string("28")));

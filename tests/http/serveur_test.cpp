@@ -240,7 +240,7 @@ TEST_F(ServeurHttp, ConfigQuiNEstPasUnObjetEstRefusee) {
     SCOPED_TRACE(corps);
     const auto r = envoyer(port, "POST", "/api/config", {}, corps);
     EXPECT_EQ(r.statut, 400u);
-    EXPECT_EQ(store::Document::parse(r.corps)["ok"], false);
+    EXPECT_EQ(Document::parse(r.corps)["ok"], false);
     EXPECT_FALSE(std::filesystem::exists(dossiers.config()));
   }
 }

@@ -11,7 +11,7 @@
 
 #include "client_http.h"
 #include "dossier_temporaire.h"
-#include "processus_test.h"
+#include "processus_lance.h"
 #include "serveur_concours.h"
 
 namespace ludavia::server_client {
@@ -59,8 +59,7 @@ TEST_F(Client, AdresseDeLaRequete) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.suffixe_base + " " + c.cle);
-    EXPECT_EQ(get_concours_du_jour(serveur.base() + c.suffixe_base, c.cle, c.jours),
-              Document::array());
+    EXPECT_EQ(concours_du_jour(serveur.base() + c.suffixe_base, c.cle, c.jours), Document::array());
     EXPECT_EQ(serveur.cibles().back(), c.cible);
   }
   EXPECT_EQ(adresse_concours("https://concours.fr/api//", "k", 3, 1000),
@@ -72,7 +71,7 @@ TEST_F(Client, ListeDansLOrdreDuServeurEtRedirectionSuivie) {
     if (cible.starts_with("/app/")) return reponse_http(302, "Found", "", {"Location: /liste"});
     return reponse_http(200, "OK", LISTE, {"Content-Type: application/json; charset=utf-8"});
   });
-  const auto liste = get_concours_du_jour(serveur.base(), "cle");
+  const auto liste = concours_du_jour(serveur.base(), "cle");
   ASSERT_EQ(liste.size(), 2u);
   EXPECT_EQ(liste[0]["lot"], "Un vélo 🚲");
   EXPECT_EQ(liste[1]["participation_url"], "https://a/1");
@@ -115,16 +114,16 @@ TEST_F(Client, ChaqueEchecDonneSonMessage) {
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     ServeurConcours serveur([&](const std::string&) { return c.reponse; });
-    const auto message = erreur_de([&] { get_concours_du_jour(serveur.base(), "k"); });
+    const auto message = erreur_de([&] { concours_du_jour(serveur.base(), "k"); });
     if (c.exact) {
       EXPECT_EQ(message, c.debut);
     } else {
       EXPECT_TRUE(message.starts_with(c.debut) && message.size() > c.debut.size()) << message;
     }
   }
-  EXPECT_EQ(get_concours_du_jour(ServeurConcours([](const std::string&) {
-                                   return reponse_http(200, "OK", R"({"total":0})");
-                                 }).base()),
+  EXPECT_EQ(concours_du_jour(ServeurConcours([](const std::string&) {
+                               return reponse_http(200, "OK", R"({"total":0})");
+                             }).base()),
             Document::array());
 }
 
@@ -133,7 +132,7 @@ TEST_F(Client, AdresseDeBaseInutilisable) {
        {"", "concours.exemple.fr", "concours.exemple.fr/app", "ftp://concours.fr", "http://"}) {
     SCOPED_TRACE(base);
     // The fault is named as one of the settings, not of the server.
-    const auto message = erreur_de([&] { get_concours_du_jour(base, "k"); });
+    const auto message = erreur_de([&] { concours_du_jour(base, "k"); });
     EXPECT_TRUE(message.starts_with("Adresse du serveur invalide : ")) << message;
   }
 }
@@ -152,8 +151,8 @@ std::uint16_t port_ferme() {
 }
 
 TEST_F(Client, ServeurInjoignable) {
-  const auto message = erreur_de(
-      [&] { get_concours_du_jour("http://127.0.0.1:" + std::to_string(port_ferme()), "k"); });
+  const auto message =
+      erreur_de([&] { concours_du_jour("http://127.0.0.1:" + std::to_string(port_ferme()), "k"); });
   EXPECT_TRUE(message.starts_with("Serveur injoignable (")) << message;
   EXPECT_TRUE(message.ends_with(") — vérifiez l'URL et votre connexion.")) << message;
 }
@@ -177,8 +176,7 @@ TEST_F(Client, ConnexionTropLongue) {
   std::this_thread::sleep_for(200ms);
   const auto debut = std::chrono::steady_clock::now();
   const auto message = erreur_de([&] {
-    get_concours_du_jour("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "k", 3, 1000,
-                         700ms);
+    concours_du_jour("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "k", 3, 1000, 700ms);
   });
   const auto duree = std::chrono::steady_clock::now() - debut;
   EXPECT_TRUE(message.starts_with("Serveur injoignable (")) << message;
@@ -191,8 +189,7 @@ TEST_F(Client, ConnexionTropLongue) {
 TEST_F(Client, ServeurMuetApresLaRequete) {
   ServeurConcours serveur([](const std::string&) { return test::Reponse{"", true}; });
   const auto debut = std::chrono::steady_clock::now();
-  const auto message =
-      erreur_de([&] { get_concours_du_jour(serveur.base(), "k", 3, 1000, 700ms); });
+  const auto message = erreur_de([&] { concours_du_jour(serveur.base(), "k", 3, 1000, 700ms); });
   const auto duree = std::chrono::steady_clock::now() - debut;
   // The time-out is said in whole seconds, rounded up.
   EXPECT_EQ(message, "Le serveur de concours ne répond pas (1 s sans données).");
@@ -224,8 +221,8 @@ TEST_F(Client, LeDelaiPorteSurChaqueAttente) {
     }
     ::close(fd);
   });
-  EXPECT_EQ(get_concours_du_jour("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "k", 3,
-                                 1000, 400ms),
+  EXPECT_EQ(concours_du_jour("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "k", 3, 1000,
+                             400ms),
             Document::array());
   lent.join();
   ::close(ecoute);
@@ -243,7 +240,7 @@ TEST_F(Client, CertificatNonReconnu) {
                        "-key", cle, "-www", "-quiet"});
   ASSERT_TRUE(test::attendre_port(port, 10s));
   const auto message =
-      erreur_de([&] { get_concours_du_jour("https://127.0.0.1:" + std::to_string(port), "k"); });
+      erreur_de([&] { concours_du_jour("https://127.0.0.1:" + std::to_string(port), "k"); });
   EXPECT_TRUE(message.starts_with("Serveur injoignable (")) << message;
 }
 
@@ -257,7 +254,7 @@ TEST_F(Client, AppelsSimultanes) {
   for (int i = 1; i <= 8; ++i)
     fils.emplace_back([&, i] {
       for (int k = 0; k < 5; ++k)
-        if (get_concours_du_jour(serveur.base(), "k", i)[0]["id"] == i) ++justes;
+        if (concours_du_jour(serveur.base(), "k", i)[0]["id"] == i) ++justes;
     });
   for (auto& f : fils) f.join();
   EXPECT_EQ(justes, 40);

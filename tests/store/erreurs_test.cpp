@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/fichiers.h"
 #include "dossier_temporaire.h"
-#include "store/fichiers.h"
 
 namespace ludavia::store {
 namespace {
@@ -61,7 +61,7 @@ TEST(MessageUtilisateur, PannesDuStockageDitesEnFrancais) {
 TEST(MessageUtilisateur, UnFichierQuiNePeutEtreEcritDonneSaRaison) {
   test::DossierTemporaire tmp;
   try {
-    remplacer_fichier(tmp.chemin() / "absent" / "config.json", "{}");
+    base::remplacer_fichier(tmp.chemin() / "absent" / "config.json", "{}");
     FAIL() << "a file in a missing folder was written";
   } catch (const std::exception& e) {
     EXPECT_TRUE(

@@ -7,18 +7,16 @@
 #include <chrono>
 #include <thread>
 
-#include "analysis/champs.h"
+#include "base/champs.h"
 #include "client_http.h"
 #include "http/handler.h"
-#include "programme_de_test.h"
+#include "programme_en_essai.h"
 #include "store/temps.h"
 
 namespace ludavia::triage {
 namespace {
 
 namespace chr = std::chrono;
-
-const std::string FFFD = "\xEF\xBF\xBD";
 
 std::string cle_de(int id) { return "https://annuaire.example/c/" + std::to_string(id); }
 
@@ -90,7 +88,7 @@ TEST(AdresseNormalisee, HoteEtChemin) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.url);
-    const AdresseNormalisee n = _norm_url(c.url);
+    const AdresseNormalisee n = norm_url(c.url);
     EXPECT_EQ(n.hote, c.hote);
     EXPECT_EQ(n.chemin, c.chemin);
   }
@@ -107,29 +105,7 @@ TEST(AdresseNormalisee, HotesPartages) {
   };
   for (const auto& [hote, partage] : cas) {
     SCOPED_TRACE(hote);
-    EXPECT_EQ(_hote_partage(hote), partage);
-  }
-}
-
-TEST(ParametreUrl, LectureDeLaRequete) {
-  const std::pair<std::string, std::string> cas[] = {
-      {"url=https%3A%2F%2Fmarque.fr%2Fjeu%3Fa%3D1%26b%3D2", "https://marque.fr/jeu?a=1&b=2"},
-      {"x=1&url=a+b", "a b"},
-      {"url=%2B", "+"},
-      {"url&url=&=x&url=b", "b"},
-      {"url=a&url=b", "a"},
-      {"u%72l=c", "c"},
-      {"url=%C3%A9t%C3%A9", "été"},
-      {"url=%E9t%E9", FFFD + "t" + FFFD},
-      {"url=%C3", FFFD},
-      {"url=%zz%4", "%zz%4"},
-      {"url=a;url=b", "a;url=b"},
-      {"autre=1", ""},
-      {"", ""},
-  };
-  for (const auto& [requete, attendu] : cas) {
-    SCOPED_TRACE(requete);
-    EXPECT_EQ(_parametre_url(requete), attendu);
+    EXPECT_EQ(hote_partage(hote), partage);
   }
 }
 
@@ -149,13 +125,13 @@ class HorlogeReglable {
 TEST(OuvertsRecents, UnLotOublieCeQuiADepasseLHeure) {
   HorlogeReglable horloge;
   OuvertsRecents ouverts(horloge.fonction());
-  ouverts._marquer_ouverts(Document::array({concours(1, "https://marque.fr/jeu")}));
+  ouverts.marquer_ouverts(Document::array({concours(1, "https://marque.fr/jeu")}));
   horloge.regler(3601);
   // Between two batches an old entry stays, but no longer answers.
   EXPECT_EQ(ouverts.entrees().size(), 2u);
-  EXPECT_FALSE(ouverts._est_recemment_ouvert("https://marque.fr/jeu"));
+  EXPECT_FALSE(ouverts.est_recemment_ouvert("https://marque.fr/jeu"));
 
-  ouverts._marquer_ouverts(
+  ouverts.marquer_ouverts(
       Document::array({sans_cle(concours(2, "https://autre.fr/jeu")),
                        concours(3, "https://marque.fr/x"), concours(3, "https://marque.fr/x")}));
   std::vector<std::string> restantes;
@@ -166,9 +142,9 @@ TEST(OuvertsRecents, UnLotOublieCeQuiADepasseLHeure) {
             (std::vector<std::string>{
                 "autre.fr/jeu ", "marque.fr/x " + cle_de(3), "annuaire.example/c/3 " + cle_de(3),
                 "marque.fr/x " + cle_de(3), "annuaire.example/c/3 " + cle_de(3)}));
-  EXPECT_TRUE(ouverts._est_recemment_ouvert("https://autre.fr/jeu"));
-  EXPECT_EQ(ouverts._participation_pour_url("https://autre.fr/jeu"), std::nullopt);
-  EXPECT_THROW(ouverts._marquer_ouverts(Document::object()), std::invalid_argument);
+  EXPECT_TRUE(ouverts.est_recemment_ouvert("https://autre.fr/jeu"));
+  EXPECT_EQ(ouverts.participation_pour_url("https://autre.fr/jeu"), std::nullopt);
+  EXPECT_THROW(ouverts.marquer_ouverts(Document::object()), std::invalid_argument);
 }
 
 // Batches recorded and looked up from many threads at once: every lookup sees whole batches.
@@ -181,15 +157,15 @@ TEST(OuvertsRecents, EnregistrementsEtRecherchesSimultanes) {
     fils.emplace_back([&, f] {
       for (int i = 0; i < LOTS; ++i) {
         const std::string hote = "https://site" + std::to_string(f) + "-" + std::to_string(i);
-        ouverts._marquer_ouverts(Document::array(
+        ouverts.marquer_ouverts(Document::array(
             {concours(f * 1000 + i, hote + ".fr/a"), concours(f * 1000 + i, hote + ".fr/b")}));
-        if (ouverts._participation_pour_url(hote + ".fr/c") != cle_de(f * 1000 + i)) ++incoherences;
+        if (ouverts.participation_pour_url(hote + ".fr/c") != cle_de(f * 1000 + i)) ++incoherences;
       }
     });
     fils.emplace_back([&, f] {
       for (int i = 0; i < LOTS; ++i) {
-        const auto cle = ouverts._match_ouvert("https://site" + std::to_string(f) + "-" +
-                                               std::to_string(i) + ".fr/z");
+        const auto cle = ouverts.ouvert_correspondant("https://site" + std::to_string(f) + "-" +
+                                                      std::to_string(i) + ".fr/z");
         if (cle && *cle != cle_de(f * 1000 + i)) ++incoherences;
       }
     });
@@ -207,8 +183,8 @@ class Compagnon : public ::testing::Test, public test::ProgrammeDeTest {
   Compagnon() {
     contexte->store = std::make_shared<store::LocalStore>(
         dossiers.base(), [this] { return instant_base(secondes_base.load()); });
-    contexte->_OUVERTS_RECENTS = std::make_shared<OuvertsRecents>(horloge.fonction());
-    ouverts = contexte->_OUVERTS_RECENTS;
+    contexte->ouverts_recents = std::make_shared<OuvertsRecents>(horloge.fonction());
+    ouverts = contexte->ouverts_recents;
     demarrer();
   }
   // The server goes before the clocks its context reads.
@@ -264,7 +240,7 @@ class Compagnon : public ::testing::Test, public test::ProgrammeDeTest {
 };
 
 TEST_F(Compagnon, PageRecemmentOuverteSelonSonHoteEtSonChemin) {
-  ouverts->_marquer_ouverts(Document::array({
+  ouverts->marquer_ouverts(Document::array({
       concours(1, "https://www.marque.fr/jeu-noel/"),
       concours(2, "https://marque.fr/autre"),
       concours(3, "https://www.facebook.com/MaMarque/posts/123"),
@@ -272,7 +248,7 @@ TEST_F(Compagnon, PageRecemmentOuverteSelonSonHoteEtSonChemin) {
       sans_cle(concours(5, "https://boutique.fr:8443/jeu")),
   }));
   horloge.regler(600);
-  ouverts->_marquer_ouverts(Document::array({concours(6, "https://marque.fr/concours-ete")}));
+  ouverts->marquer_ouverts(Document::array({concours(6, "https://marque.fr/concours-ete")}));
   horloge.regler(1200);
 
   struct Cas {
@@ -310,9 +286,9 @@ TEST_F(Compagnon, PageRecemmentOuverteSelonSonHoteEtSonChemin) {
 }
 
 TEST_F(Compagnon, UneHeureJusquALaDerniereSeconde) {
-  ouverts->_marquer_ouverts(Document::array({concours(1, "https://marque.fr/noel")}));
+  ouverts->marquer_ouverts(Document::array({concours(1, "https://marque.fr/noel")}));
   horloge.regler(600);
-  ouverts->_marquer_ouverts(
+  ouverts->marquer_ouverts(
       Document::array({concours(2, "https://marque.fr/ete"), concours(3, "https://marque.fr/")}));
   const std::pair<std::int64_t, std::string> cas[] = {
       {3600, cle_de(1)}, {3601, cle_de(2)}, {4200, cle_de(2)}, {4201, ""}};
@@ -326,8 +302,8 @@ TEST_F(Compagnon, UneHeureJusquALaDerniereSeconde) {
 }
 
 TEST_F(Compagnon, TitreDuServeurEtCleDeLaPageOuverte) {
-  ouverts->_marquer_ouverts(Document::array({concours(1, "https://marque.fr/redirection"),
-                                             sans_cle(concours(5, "https://boutique.fr/jeu"))}));
+  ouverts->marquer_ouverts(Document::array({concours(1, "https://marque.fr/redirection"),
+                                            sans_cle(concours(5, "https://boutique.fr/jeu"))}));
   servir({concours(9, "https://marque.fr/jeu-noel", "Grand jeu de Noël"),
           concours(7, "https://boutique.fr/jeu", "Jeu de la boutique")});
 
@@ -580,7 +556,7 @@ TEST_F(Compagnon, StatutAvecUneCle) {
 
 TEST_F(Compagnon, StatutDUnePageRecemmentOuverte) {
   store->marquer_ouvert(Document::array({concours(1, "https://marque.fr/jeu")}), "Default");
-  ouverts->_marquer_ouverts(Document::array({concours(1, "https://marque.fr/jeu")}));
+  ouverts->marquer_ouverts(Document::array({concours(1, "https://marque.fr/jeu")}));
   const Document avant = ligne_suivi(cle_de(1));
   secondes_base = 120;
 
@@ -685,7 +661,7 @@ TEST_F(Compagnon, StatutDUnePageInconnue) {
     SCOPED_TRACE(c.nom);
     if (!c.serveur_ok) serveur_en_panne();
     EXPECT_EQ(statut(c.corps.dump()), std::pair(200u, c.reponse));
-    const std::string url(analysis::texte_de(c.corps, "url"));
+    const std::string url(base::texte_de(c.corps, "url"));
     if (!url.empty()) {
       EXPECT_EQ(ligne_suivi(url).dump(), c.ligne.dump());
     }

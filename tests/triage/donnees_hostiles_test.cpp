@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/fichiers.h"
 #include "client_http.h"
-#include "programme_de_test.h"
-#include "store/fichiers.h"
+#include "programme_en_essai.h"
 
 namespace ludavia::triage {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(DonneesHostiles, ReglagesIllisiblesExpliquesEnFrancais) {
       std::string(R"({"options":{}})") + '\0' + "reste",
   };
   for (const std::string& texte : illisibles) {
-    store::remplacer_fichier(dossiers.config(), texte);
+    base::remplacer_fichier(dossiers.config(), texte);
     const std::string erreur = get("/api/triage").at("erreur").get<std::string>();
     EXPECT_TRUE(erreur.starts_with("Vos réglages sont illisibles : le fichier config.json"))
         << erreur;

@@ -9,7 +9,7 @@
 
 #include "client_http.h"
 #include "faux_chrome.h"
-#include "programme_de_test.h"
+#include "programme_en_essai.h"
 
 namespace ludavia::triage {
 namespace {
@@ -47,7 +47,7 @@ struct Banc : test::ProgrammeDeTest {
     servir(servis);
     contexte->candidats_chrome.emplace();
     if (avec_chrome) contexte->candidats_chrome->push_back(chrome.exe.string());
-    recents = contexte->_OUVERTS_RECENTS;
+    recents = contexte->ouverts_recents;
     demarrer();
   }
   // The server goes before the fake browsers it may start.
@@ -474,8 +474,8 @@ TEST(Ouverture, LancementImpossible) {
   }
   EXPECT_TRUE(banc.store->deja_ouverts().empty());
   // The pages may have opened all the same: the companion still recognises them.
-  EXPECT_TRUE(banc.recents->_est_recemment_ouvert(url_de(1)));
-  EXPECT_TRUE(banc.recents->_est_recemment_ouvert(url_de(2)));
+  EXPECT_TRUE(banc.recents->est_recemment_ouvert(url_de(1)));
+  EXPECT_TRUE(banc.recents->est_recemment_ouvert(url_de(2)));
 
   // The same contests make the next batch.
   const auto [statut, corps] = banc.ouvrir();

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "client_http.h"
-#include "programme_de_test.h"
+#include "programme_en_essai.h"
 #include "store/config.h"
 
 namespace ludavia::triage {

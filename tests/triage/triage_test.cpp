@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "client_http.h"
-#include "programme_de_test.h"
+#include "programme_en_essai.h"
 
 namespace ludavia::triage {
 namespace {

@@ -1,11 +1,11 @@
-#include "analysis/champs.h"
+#include "base/champs.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace ludavia::analysis {
+namespace ludavia::base {
 
 namespace {
 
@@ -113,4 +113,4 @@ const Document& liste_reglage(const Document& sect, std::string_view cle) {
   return it != sect.end() && it->is_array() ? *it : tableau_vide();
 }
 
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base

@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "store/chemins_systeme.h"
+#include "base/chemins_systeme.h"
 
-namespace ludavia::store {
+namespace ludavia::base {
 
 std::filesystem::path dossier_executable() {
   std::wstring chemin(32768, L'\0');
@@ -41,4 +41,4 @@ std::optional<std::filesystem::path> variable_env(const char* nom) {
   return std::filesystem::path(valeur);
 }
 
-}  // namespace ludavia::store
+}  // namespace ludavia::base

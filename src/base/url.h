@@ -8,7 +8,7 @@
 // addresses come from many sites and are often sloppy, so the splitter is lenient where browsers
 // are (leading blanks, stray tabs and line breaks) and only gives up where the host itself would
 // be ambiguous.
-namespace ludavia::analysis {
+namespace ludavia::base {
 
 struct UrlDecoupee {
   std::string schema;  // lower case; empty when the address has none
@@ -28,6 +28,6 @@ std::optional<UrlDecoupee> decouper_url(std::string_view url);
 
 // The host of the authority, lower-cased, without one leading "www."; empty when there is none or
 // the address cannot be parsed.
-std::string _domaine(std::string_view url);
+std::string domaine_de(std::string_view url);
 
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base

@@ -1,4 +1,4 @@
-#include "analysis/url.h"
+#include "base/url.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
-namespace ludavia::analysis {
+namespace ludavia::base {
 
 namespace {
 
@@ -229,7 +229,7 @@ std::optional<UrlDecoupee> decouper_url(std::string_view url) {
   return u;
 }
 
-std::string _domaine(std::string_view url) {
+std::string domaine_de(std::string_view url) {
   std::string stockage;
   Morceaux m;
   if (!decouper(nettoyer(url, stockage), m) || m.hote.empty()) return {};
@@ -247,4 +247,4 @@ std::string _domaine(std::string_view url) {
   return minuscules_ascii(hote);
 }
 
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base

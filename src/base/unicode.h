@@ -13,7 +13,7 @@
 
 // The Unicode steps that the contest rules share, over ICU. Texts are UTF-8; a byte sequence
 // that is not UTF-8 reads as U+FFFD.
-namespace ludavia::analysis {
+namespace ludavia::base {
 
 // Full Unicode lower-case mapping, without locale (İ gives i̇, never a Turkish i).
 std::string minuscules(std::string_view texte);
@@ -31,7 +31,7 @@ std::string sans_marques(std::string_view texte);
 
 // NFKD, every character outside ASCII dropped, then lower case: "Île-de-France" gives
 // "ile-de-france".
-std::string _normalise_simple(std::string_view texte);
+std::string normalise_simple(std::string_view texte);
 
 // The same, appended to `sortie`. Characters are read from a table built once with ICU (each
 // character leaves the ASCII of its own decomposition, since NFKD only reorders combining marks
@@ -150,4 +150,4 @@ bool TableParCaractere::transcrire(std::string_view texte, std::string& sortie) 
   return true;
 }
 
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base

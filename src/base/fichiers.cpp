@@ -1,4 +1,4 @@
-#include "store/fichiers.h"
+#include "base/fichiers.h"
 
 #include <atomic>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-namespace ludavia::store {
+namespace ludavia::base {
 
 namespace {
 
@@ -65,4 +65,4 @@ void remplacer_fichier(const std::filesystem::path& chemin, std::string_view con
   }
 }
 
-}  // namespace ludavia::store
+}  // namespace ludavia::base

@@ -1,4 +1,4 @@
-#include "processus_test.h"
+#include "processus_lance.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-namespace ludavia::analysis {
+namespace ludavia::base {
 
 namespace {
 
@@ -142,11 +142,11 @@ std::string sans_marques(std::string_view texte) {
   return ecrire(sortie);
 }
 
-std::string _normalise_simple(std::string_view texte) {
+std::string normalise_simple(std::string_view texte) {
   std::string sortie;
   sortie.reserve(texte.size());
   ajouter_normalise_simple(texte, sortie);
   return sortie;
 }
 
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base

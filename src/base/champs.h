@@ -1,16 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
+#include "base/document.h"
+
 // Reading records and settings: the few rules by which every reader takes a text, a whole
 // number, a switch or a list out of a JSON document, kept in one place.
-namespace ludavia::analysis {
-
-using Document = nlohmann::ordered_json;
+namespace ludavia::base {
 
 // A setting that cannot be read as the kind of value it must hold.
 class ReglageIllisible : public std::runtime_error {
@@ -42,4 +41,4 @@ bool vrai(const Document& valeur);
 // array.
 const Document& liste_reglage(const Document& sect, std::string_view cle);
 
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ludavia::browser {
+namespace ludavia::base {
 
 inline std::wstring utf16(std::string_view texte) {
   if (texte.empty()) return {};
@@ -17,4 +17,4 @@ inline std::wstring utf16(std::string_view texte) {
   return large;
 }
 
-}  // namespace ludavia::browser
+}  // namespace ludavia::base

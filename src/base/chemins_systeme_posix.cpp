@@ -5,13 +5,13 @@
 #include <system_error>
 #include <vector>
 
-#include "store/chemins_systeme.h"
+#include "base/chemins_systeme.h"
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
 
-namespace ludavia::store {
+namespace ludavia::base {
 
 std::filesystem::path dossier_executable() {
   std::error_code ec;
@@ -44,4 +44,4 @@ std::optional<std::filesystem::path> variable_env(const char* nom) {
   return std::filesystem::path(valeur);
 }
 
-}  // namespace ludavia::store
+}  // namespace ludavia::base

@@ -1,4 +1,4 @@
-#include "programme_de_test.h"
+#include "programme_en_essai.h"
 
 #include <filesystem>
 

@@ -1,11 +1,11 @@
-#include "analysis/url.h"
+#include "base/url.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace ludavia::analysis {
+namespace ludavia::base {
 namespace {
 
 struct CasDomaine {
@@ -85,7 +85,7 @@ TEST(Domaine, HoteDeLAutorite) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(_domaine(c.url), c.attendu);
+    EXPECT_EQ(domaine_de(c.url), c.attendu);
   }
 }
 
@@ -103,7 +103,7 @@ TEST(Domaine, WwwEnToutesCasses) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(_domaine(c.url), c.attendu);
+    EXPECT_EQ(domaine_de(c.url), c.attendu);
   }
 }
 
@@ -153,4 +153,4 @@ TEST(DecouperUrl, PartiesAbsentesOuVides) {
 }
 
 }  // namespace
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Whole-file reads and writes.
-namespace ludavia::store {
+namespace ludavia::base {
 
 // The file's bytes; throws std::runtime_error when it cannot be read.
 std::string lire_fichier(const std::filesystem::path& chemin);
@@ -15,4 +15,4 @@ std::string lire_fichier(const std::filesystem::path& chemin);
 // temporary file behind.
 void remplacer_fichier(const std::filesystem::path& chemin, std::string_view contenu);
 
-}  // namespace ludavia::store
+}  // namespace ludavia::base

@@ -1,4 +1,4 @@
-#include "analysis/unicode.h"
+#include "base/unicode.h"
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ludavia::analysis {
+namespace ludavia::base {
 namespace {
 
 TEST(Unicode, EtapesPartagees) {
@@ -17,18 +17,18 @@ TEST(Unicode, EtapesPartagees) {
   EXPECT_EQ(minuscules("ΣΑΣ"), "σας") << "final sigma";
   EXPECT_EQ(sans_marques(nfd("été à Noël")), "ete a Noel");
   EXPECT_EQ(nfkd("ﬁ１"), "fi1");
-  EXPECT_EQ(_normalise_simple("Île-de-France"), "ile-de-france");
-  EXPECT_EQ(_normalise_simple("Œuvre ½ SAINT-ÉTIENNE"), "uvre 12 saint-etienne");
-  EXPECT_EQ(_normalise_simple("\xff"), "");
+  EXPECT_EQ(normalise_simple("Île-de-France"), "ile-de-france");
+  EXPECT_EQ(normalise_simple("Œuvre ½ SAINT-ÉTIENNE"), "uvre 12 saint-etienne");
+  EXPECT_EQ(normalise_simple("\xff"), "");
 }
 
 }  // namespace
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base
 
-namespace ludavia::analysis {
+namespace ludavia::base {
 namespace {
 
-// The table-driven _normalise_simple gives what its definition gives: NFKD of the whole text,
+// The table-driven normalise_simple gives what its definition gives: NFKD of the whole text,
 // non-ASCII dropped, lower case. Every code point below U+3100 and a sample above, each between
 // ASCII letters, plus combining sequences and broken UTF-8.
 TEST(Unicode, NormalisationSimpleParTableEgaleALaDefinition) {
@@ -47,20 +47,20 @@ TEST(Unicode, NormalisationSimpleParTableEgaleALaDefinition) {
   for (char32_t c = 0x80; c < 0x110000; c += (c < 0x3100 ? 1 : 97)) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     const std::string texte = "Ab" + utf8(c) + "Cd" + utf8(c);
-    ASSERT_EQ(_normalise_simple(texte), definition(texte)) << std::hex << static_cast<unsigned>(c);
+    ASSERT_EQ(normalise_simple(texte), definition(texte)) << std::hex << static_cast<unsigned>(c);
   }
   for (const char* texte :
        {"E\xcc\x81t\xc3\xa9", "\xc3\x28", "\xe2\x82", "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{",
         "\xef\xbc\xa1\xef\xbc\xa2 \xe2\x85\xab \xc3\x9f \xef\xac\x81"}) {
     SCOPED_TRACE(texte);
-    EXPECT_EQ(_normalise_simple(texte), definition(texte));
+    EXPECT_EQ(normalise_simple(texte), definition(texte));
   }
 }
 
 }  // namespace
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base
 
-namespace ludavia::analysis {
+namespace ludavia::base {
 namespace {
 
 std::string utf8_de(UChar32 c) {
@@ -127,7 +127,7 @@ TEST(Unicode, MinusculesSansLaLangueDeLaMachine) {
   // Read from the table, then through ICU whole (the sigma sends it there).
   const std::string par_table = minuscules_ajoutees("ILE İLE"),
                     par_icu = minuscules_ajoutees("ILE İLE ΣΑΣ"),
-                    normalise = _normalise_simple("ILE İLE");
+                    normalise = normalise_simple("ILE İLE");
   icu::Locale::setDefault(avant, erreur);
   EXPECT_EQ(par_table, "ile i\xcc\x87le");
   EXPECT_EQ(par_icu, "ile i\xcc\x87le σας");
@@ -135,4 +135,4 @@ TEST(Unicode, MinusculesSansLaLangueDeLaMachine) {
 }
 
 }  // namespace
-}  // namespace ludavia::analysis
+}  // namespace ludavia::base
