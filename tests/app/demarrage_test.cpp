@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "client_http.h"
+#include "ludavia/version.h"
 #include "programme.h"
 #include "store/config.h"
 
@@ -44,7 +45,8 @@ TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   EXPECT_TRUE(std::filesystem::is_regular_file(p.donnees / "suivi_local.db"));
   const auto cfg = envoyer(PORT_PROGRAMME, "GET", "/api/config");
   EXPECT_EQ(Document::parse(cfg.corps), Document::parse(exemple_livre()));
-  EXPECT_NE(envoyer(PORT_PROGRAMME, "GET", "/").corps.find("v1.0.0"), std::string::npos);
+  EXPECT_NE(envoyer(PORT_PROGRAMME, "GET", "/").corps.find("v" + std::string(VERSION)),
+            std::string::npos);
 
   proc->signal(SIGINT);
   EXPECT_EQ(proc->attendre(5s), 0);

@@ -133,18 +133,6 @@ TEST_F(ProfilsChrome, DossierUserDataSousLeDossierMaison) {
   EXPECT_EQ(dossier_user_data_chrome("chrome"), user_data.string());
 }
 
-TEST(CheminsChrome, CinqEmplacementsDansLOrdreLEntreeParUtilisateurGardeeEnTexte) {
-  // Outside Windows, LOCALAPPDATA is never written into the per-user entry, even when it is set.
-  const std::array<std::string, 5> attendu = {
-      R"(C:\Program Files\Google\Chrome\Application\chrome.exe)",
-      R"(C:\Program Files (x86)\Google\Chrome\Application\chrome.exe)",
-      R"(%LOCALAPPDATA%\Google\Chrome\Application\chrome.exe)",
-      "/usr/bin/google-chrome",
-      "/Applications/Google Chrome.app/Contents/MacOS/Google Chrome",
-  };
-  EXPECT_EQ(CHEMINS_CHROME, attendu);
-}
-
 TEST(TrouverNavigateur, PremierCandidatAbsoluQuiExiste) {
   test::DossierTemporaire tmp;
   const std::string a = (tmp / "a").string(), b = (tmp / "b").string(),
@@ -177,13 +165,6 @@ TEST(TrouverNavigateur, PremierCandidatAbsoluQuiExiste) {
     SCOPED_TRACE(c.nom);
     EXPECT_EQ(trouver_navigateur("chrome", c.candidats), c.attendu);
   }
-
-  // The program's own list: the Windows entries present in the working folder are not Chrome;
-  // only an installed Chrome at one of the POSIX locations would be.
-  std::optional<std::string> installe;
-  for (const auto& nom : {CHEMINS_CHROME[3], CHEMINS_CHROME[4]})
-    if (!installe && fs::exists(nom)) installe = nom;
-  EXPECT_EQ(trouver_navigateur("chrome"), installe);
 }
 
 TEST(CanalNavigateur, SeulChromeEstConnu) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ludavia/version.h"
+
 namespace ludavia::http {
 namespace {
 
@@ -46,9 +48,13 @@ TEST(Handler, PageRemplaceChaqueMarqueurDeVersion) {
   const Contexte contexte;
   Handler h(contexte, "http://127.0.0.1:8765");
   const auto r = h.html("<p>v__VERSION__</p>__VERSION____VERSION_");
-  EXPECT_EQ(r.corps, "<p>v1.0.0</p>1.0.0__VERSION_");
+  const std::string version(VERSION);
+  ASSERT_FALSE(version.empty());
+  const std::string attendu = "<p>v" + version + "</p>" + version + "__VERSION_";
+  EXPECT_EQ(r.corps, attendu);
   EXPECT_EQ(r.statut, 200u);
-  EXPECT_EQ(r.entetes[1], std::make_pair(std::string("Content-Length"), std::string("28")));
+  EXPECT_EQ(r.entetes[1],
+            std::make_pair(std::string("Content-Length"), std::to_string(attendu.size())));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client_http.h"
 #include "dossier_temporaire.h"
 #include "http/handler.h"
+#include "ludavia/version.h"
 #include "store/config.h"
 
 namespace ludavia::http {
@@ -125,7 +126,7 @@ TEST_F(ServeurHttp, LesPagesPortentLaVersion) {
     EXPECT_NE(r.corps.find("<html lang=\"fr\">"), std::string::npos);
     EXPECT_EQ(r.corps.find("__VERSION__"), std::string::npos);
   }
-  EXPECT_NE(envoyer(port, "GET", "/").corps.find("v1.0.0"), std::string::npos);
+  EXPECT_NE(envoyer(port, "GET", "/").corps.find("v" + std::string(VERSION)), std::string::npos);
 }
 
 TEST_F(ServeurHttp, RegleOrigine) {
