@@ -21,4 +21,12 @@ struct ParametresFenetre {
 // once, when no window can be shown (no display, no web view).
 bool afficher_fenetre(const ParametresFenetre& parametres);
 
+// Brings the window that afficher_fenetre shows to the front, from any thread; false when no
+// window is shown.
+bool fenetre_au_premier_plan();
+
+// Lets the program already running take the foreground when this one asks it to (Windows only
+// gives the foreground to a process that the foreground process allows).
+void autoriser_premier_plan();
+
 }  // namespace ludavia::app

@@ -4,6 +4,34 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
+
+namespace {
+
+// The window while it is shown; read by other threads only to know whether there is one.
+GtkWidget* fenetre_montree = nullptr;
+std::atomic<bool> montree{false};
+
+gboolean presenter(gpointer) {
+  if (fenetre_montree) gtk_window_present(GTK_WINDOW(fenetre_montree));
+  return G_SOURCE_REMOVE;
+}
+
+void fermee(GtkWidget*, gpointer) {
+  montree = false;
+  fenetre_montree = nullptr;
+  gtk_main_quit();
+}
+
+}  // namespace
+
+// Asks the window's own loop to bring it to the front; callable from any thread.
+extern "C" __attribute__((visibility("default"))) int ludavia_premier_plan() {
+  if (!montree) return 0;
+  g_idle_add(presenter, nullptr);
+  return 1;
+}
+
 extern "C" __attribute__((visibility("default"))) int ludavia_afficher_fenetre(
     const char* titre, const char* adresse, int largeur, int hauteur, int largeur_min,
     int hauteur_min) {
@@ -28,9 +56,11 @@ extern "C" __attribute__((visibility("default"))) int ludavia_afficher_fenetre(
     return 0;
   }
   gtk_container_add(GTK_CONTAINER(fenetre), vue);
-  g_signal_connect(fenetre, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(fenetre, "destroy", G_CALLBACK(fermee), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vue), adresse);
   gtk_widget_show_all(fenetre);
+  fenetre_montree = fenetre;
+  montree = true;
   gtk_main();
   return 1;
 }

@@ -1,5 +1,7 @@
 #include <dlfcn.h>
 
+#include <atomic>
+
 #include "app/fenetre.h"
 #include "base/chemins_systeme.h"
 
@@ -10,6 +12,10 @@ namespace {
 constexpr const char* MODULE = "libludavia_fenetre.so";
 
 using Afficher = int (*)(const char*, const char*, int, int, int, int);
+using PremierPlan = int (*)();
+
+// The module's front request, once the module is loaded.
+std::atomic<PremierPlan> premier_plan{nullptr};
 
 }  // namespace
 
@@ -20,9 +26,18 @@ bool afficher_fenetre(const ParametresFenetre& p) {
   void* module = dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return false;
   auto afficher = reinterpret_cast<Afficher>(dlsym(module, "ludavia_afficher_fenetre"));
+  premier_plan = reinterpret_cast<PremierPlan>(dlsym(module, "ludavia_premier_plan"));
   // The module is never unloaded: GTK keeps state and exit handlers of its own once loaded.
   return afficher && afficher(p.titre.c_str(), p.adresse.c_str(), p.largeur, p.hauteur,
                               p.largeur_min, p.hauteur_min) != 0;
+}
+
+// Any X11 or Wayland client may ask for the foreground; the window manager decides.
+void autoriser_premier_plan() {}
+
+bool fenetre_au_premier_plan() {
+  const PremierPlan fonction = premier_plan;
+  return fonction && fonction() != 0;
 }
 
 }  // namespace ludavia::app

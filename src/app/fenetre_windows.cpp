@@ -4,6 +4,8 @@
 #include <WebView2.h>
 #include <wrl.h>
 
+#include <atomic>
+
 #include "app/fenetre.h"
 #include "base/texte_windows.h"
 
@@ -13,6 +15,9 @@ namespace {
 
 using Microsoft::WRL::Callback;
 using Microsoft::WRL::ComPtr;
+
+// The window while it is shown, for a front request from another thread.
+std::atomic<HWND> fenetre_montree{nullptr};
 
 struct Etat {
   int largeur_min = 0;
@@ -47,6 +52,7 @@ LRESULT CALLBACK procedure(HWND fenetre, UINT message, WPARAM w, LPARAM l) {
       }
       return 0;
     case WM_DESTROY:
+      fenetre_montree = nullptr;
       PostQuitMessage(0);
       return 0;
   }
@@ -125,6 +131,7 @@ bool afficher_fenetre(const ParametresFenetre& p) {
 
   ShowWindow(fenetre, SW_SHOWNORMAL);
   UpdateWindow(fenetre);
+  fenetre_montree = fenetre;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
@@ -134,6 +141,17 @@ bool afficher_fenetre(const ParametresFenetre& p) {
   if (etat.controleur) etat.controleur->Close();
   etat.controleur.Reset();
   return !etat.echec;
+}
+
+void autoriser_premier_plan() { AllowSetForegroundWindow(ASFW_ANY); }
+
+bool fenetre_au_premier_plan() {
+  const HWND fenetre = fenetre_montree;
+  if (!fenetre) return false;
+  // The second start that asked has allowed this process to take the foreground.
+  ShowWindowAsync(fenetre, IsIconic(fenetre) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(fenetre);
+  return true;
 }
 
 }  // namespace ludavia::app

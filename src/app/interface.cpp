@@ -9,6 +9,7 @@
 #include "app/fenetre.h"
 #include "base/chemins_systeme.h"
 #include "browser/processus.h"
+#include "http/client_local.h"
 #include "http/serveur.h"
 #include "server_client/api_client.h"
 #include "store/config.h"
@@ -55,25 +56,36 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   }
   store::amorcer_config(contexte->dossiers);
 
+  const std::string adresse = adresse_locale(PORT);
+  // A second start asks this one to show itself: its window, else its page in the browser.
+  contexte->montrer = [adresse] {
+    return fenetre_au_premier_plan() || browser::ouvrir_navigateur_defaut(adresse);
+  };
+
   std::unique_ptr<http::Serveur> serveur;
   try {
     serveur = std::make_unique<http::Serveur>(contexte, PORT);
   } catch (const http::EcouteImpossible& e) {
-    if (e.occupe())
+    if (e.occupe()) {
       std::cerr << "Ludavia ne peut pas démarrer : le port " << PORT
                 << " de 127.0.0.1 est déjà utilisé (Ludavia est peut-être déjà ouvert).\n";
-    else
+      autoriser_premier_plan();
+      if (http::demander_premier_plan(PORT))
+        std::cerr << "Ludavia était déjà ouvert : il vient de passer au premier plan.\n";
+    } else {
       std::cerr << "Ludavia ne peut pas démarrer : impossible d'écouter sur 127.0.0.1:" << PORT
                 << " (erreur " << e.code() << ").\n";
+    }
     return 1;
   }
   serveur->demarrer();
 
-  const std::string adresse = adresse_locale(PORT);
   if (!afficher_fenetre(
           {.adresse = adresse, .dossier_web = contexte->dossiers.donnees / "webview"})) {
     // Caught before the browser opens, so that Ctrl+C pressed as soon as it shows ends quietly.
     console::intercepter_interruption();
+    std::cout << "Ludavia est ouvert à l'adresse " << adresse
+              << " dans votre navigateur. Appuyez sur Ctrl+C pour l'arrêter." << std::endl;
     browser::ouvrir_navigateur_defaut(adresse);
     console::attendre_interruption();
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct Contexte {
       std::make_shared<triage::OuvertsRecents>();
   // How far the opening under way has gone.
   std::shared_ptr<triage::EtatOuverture> ouverture = std::make_shared<triage::EtatOuverture>();
+  // Shows the program to the user again (its window brought to the front, or its page opened in
+  // the default browser); false when it could not. Unset: nothing to show.
+  std::function<bool()> montrer;
 };
 
 }  // namespace ludavia::http

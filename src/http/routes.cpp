@@ -188,6 +188,19 @@ Reponse ouvrir_concours(const Handler& h) {
       h, [&] { return triage::ouvrir_un_concours(ctx.dossiers, h.requete().corps, lancement); });
 }
 
+// A second start of the program asks the one running to show itself.
+Reponse premier_plan(const Handler& h) {
+  return repondre(h, [&] {
+    const auto& montrer = h.contexte().montrer;
+    if (!montrer || !montrer())
+      throw triage::Refus(
+          "Ludavia n'a pas pu se montrer : ouvrez http://127.0.0.1:8765 dans votre "
+          "navigateur.",
+          500);
+    return Document{{"ok", true}};
+  });
+}
+
 constexpr std::array ROUTES{
     Route{bh::verb::get, "/", page_principale},
     Route{bh::verb::get, "/triage", page_triage},
@@ -211,6 +224,7 @@ constexpr std::array ROUTES{
     Route{bh::verb::get, "/api/reponses", reponses},
     Route{bh::verb::get, "/api/assistant-autorise", assistant_autorise},
     Route{bh::verb::post, "/api/statut", statut},
+    Route{bh::verb::post, "/api/premier-plan", premier_plan},
 };
 
 constexpr std::array<std::string_view, 4> ROUTES_COMPAGNON{

@@ -30,9 +30,9 @@ std::string attendre_navigateur(const Programme& p) {
   return std::filesystem::exists(p.trace_navigateur) ? lire(p.trace_navigateur) : std::string();
 }
 
-// Without a display, the program opens its address in the default browser, serves there, and
-// ends quietly on Ctrl+C, freeing the port. At first start it seeds config.json from the
-// example shipped beside it.
+// Without a display, the program says where it serves and how to stop it, opens its address in
+// the default browser, serves there, and ends quietly on Ctrl+C, freeing the port. At first
+// start it seeds config.json from the example shipped beside it.
 TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   ASSERT_TRUE(port_libre(PORT_PROGRAMME));
   Programme p;
@@ -40,6 +40,9 @@ TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(p.erreurs);
 
   EXPECT_EQ(attendre_navigateur(p), "http://127.0.0.1:8765\n");
+  EXPECT_EQ(lire(p.sortie),
+            "Ludavia est ouvert à l'adresse http://127.0.0.1:8765 dans votre navigateur. "
+            "Appuyez sur Ctrl+C pour l'arrêter.\n");
 
   EXPECT_EQ(lire(p.donnees / "config.json"), exemple_livre());
   EXPECT_TRUE(std::filesystem::is_regular_file(p.donnees / "suivi_local.db"));
@@ -136,6 +139,33 @@ TEST(Demarrage, DossierDeDonneesSelonLEnvironnement) {
 // A start that cannot go on stops with one French line and a non-zero status, before any
 // browser or file. Port 8765 is taken in both cases: with an unreadable database too, the line
 // is the database's, since the database is opened before the port is bound.
+// A second start while the program runs: it says so, asks the running program to show itself
+// (without a window, its page opens again in the default browser) and ends.
+TEST(Demarrage, UnSecondDemarrageMontreLePremier) {
+  ASSERT_TRUE(port_libre(PORT_PROGRAMME));
+  Programme premier;
+  auto proc = premier.lancer(EXE);
+  ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(premier.erreurs);
+  ASSERT_EQ(attendre_navigateur(premier), "http://127.0.0.1:8765\n");
+
+  Programme second;
+  auto proc2 = second.lancer(EXE);
+  const auto statut = proc2->attendre(20s);
+  ASSERT_TRUE(statut.has_value()) << "the second start must stop";
+  EXPECT_NE(*statut, 0);
+  EXPECT_EQ(lire(second.erreurs),
+            "Ludavia ne peut pas démarrer : le port 8765 de 127.0.0.1 est déjà utilisé (Ludavia "
+            "est peut-être déjà ouvert).\nLudavia était déjà ouvert : il vient de passer au "
+            "premier plan.\n");
+  EXPECT_FALSE(std::filesystem::exists(second.trace_navigateur));
+  for (int i = 0; i < 100 && lire(premier.trace_navigateur).size() < 44; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(lire(premier.trace_navigateur), "http://127.0.0.1:8765\nhttp://127.0.0.1:8765\n");
+
+  proc->signal(SIGINT);
+  EXPECT_EQ(proc->attendre(5s), 0);
+}
+
 TEST(Demarrage, ArretAuDemarrageUneLigneEnFrancais) {
   struct Cas {
     const char* nom;

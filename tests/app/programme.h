@@ -20,6 +20,7 @@ struct Programme {
   std::filesystem::path donnees = tmp / "local" / "Ludavia";
   std::filesystem::path trace_navigateur = tmp / "navigateur.txt";
   std::filesystem::path erreurs = tmp / "stderr.txt";
+  std::filesystem::path sortie = tmp / "stdout.txt";
 
   // `exe`: the program to run; `affichage`: the X display, none for no window.
   // `autres`: further environment variables, over the ones above.
@@ -39,7 +40,7 @@ struct Programme {
         {"ASAN_OPTIONS", "detect_leaks=0"},
     };
     for (const auto& [nom, valeur] : autres) env[nom] = valeur;
-    return std::make_unique<Processus>(exe, env, erreurs);
+    return std::make_unique<Processus>(exe, env, erreurs, std::vector<std::string>{}, sortie);
   }
 };
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <thread>
 
 #include "client_http.h"
 #include "dossier_temporaire.h"
+#include "http/client_local.h"
 #include "http/handler.h"
 #include "ludavia/version.h"
 #include "store/config.h"
@@ -336,6 +338,50 @@ TEST_F(ServeurHttpPressé, ClientLentOuTropGrosFermeSansBloquerLesAutres) {
               R"({"ok":false,"message":"Envoi refusé : les données dépassent 1024 octets."})");
   }
   EXPECT_EQ(envoyer(port, "POST", "/api/config", {}, std::string(1000, ' ') + "{}").statut, 200u);
+}
+
+// A second start asks the running program to show itself, through the local route that only
+// a local program or the program's own pages may call.
+TEST(PremierPlan, UnSecondDemarrageDemandeAuProgrammeDeSeMontrer) {
+  for (const bool reussit : {true, false}) {
+    SCOPED_TRACE(reussit ? "montré" : "rien à montrer");
+    test::DossierTemporaire tmp;
+    std::atomic<int> demandes{0};
+    auto ctx = std::make_shared<Contexte>();
+    ctx->dossiers = {tmp.chemin(), tmp.chemin()};
+    ctx->store = std::make_shared<store::LocalStore>(ctx->dossiers.base());
+    ctx->montrer = [&demandes, reussit] {
+      ++demandes;
+      return reussit;
+    };
+    Serveur serveur(ctx, 0);
+    serveur.demarrer();
+
+    const auto etranger = envoyer(serveur.port(), "POST", "/api/premier-plan",
+                                  {{"Origin", "http://evil.example"}}, std::string("{}"));
+    EXPECT_EQ(etranger.statut, 403u);
+    EXPECT_EQ(demandes, 0);
+
+    EXPECT_EQ(demander_premier_plan(serveur.port()), reussit);
+    EXPECT_EQ(demandes, 1);
+    if (!reussit) {
+      const auto r = envoyer(serveur.port(), "POST", "/api/premier-plan", {}, std::string("{}"));
+      EXPECT_EQ(r.statut, 500u);
+      EXPECT_NE(r.corps.find("ouvrez http://127.0.0.1:8765"), std::string::npos) << r.corps;
+    }
+    serveur.arreter();
+  }
+}
+
+// Nothing on the port, or a program there that never answers: the request gives up.
+TEST(PremierPlan, PersonneNeRepondAbandonDansLesDeuxSecondes) {
+  EXPECT_FALSE(demander_premier_plan(1));
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor muet(
+      io, {boost::asio::ip::address_v4::loopback(), 0});  // listens, never accepts
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_FALSE(demander_premier_plan(muet.local_endpoint().port()));
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(5));
 }
 
 }  // namespace

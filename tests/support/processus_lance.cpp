@@ -16,7 +16,8 @@ namespace ludavia::test {
 Processus::Processus(const std::filesystem::path& exe,
                      const std::map<std::string, std::optional<std::string>>& env,
                      const std::filesystem::path& journal_erreurs,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments,
+                     const std::filesystem::path& journal_sortie) {
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
@@ -29,6 +30,7 @@ Processus::Processus(const std::filesystem::path& exe,
   envp.push_back(nullptr);
   const std::string chemin = exe.string();
   const std::string journal = journal_erreurs.string();
+  const std::string sortie = journal_sortie.string();
   std::vector<char*> argv{const_cast<char*>(chemin.c_str())};
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -38,6 +40,10 @@ Processus::Processus(const std::filesystem::path& exe,
   if (pid_ == 0) {
     const int fd = open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) dup2(fd, 2);
+    if (!sortie.empty()) {
+      const int fd_sortie = open(sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd_sortie >= 0) dup2(fd_sortie, 1);
+    }
     execve(chemin.c_str(), argv.data(), envp.data());
     _exit(127);
   }

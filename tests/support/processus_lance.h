@@ -15,11 +15,12 @@ namespace ludavia::test {
 class Processus {
  public:
   // `env`: variables to set (an empty optional removes the variable). Standard error goes to
-  // `journal_erreurs`.
+  // `journal_erreurs`, and standard output to `journal_sortie` when one is given.
   Processus(const std::filesystem::path& exe,
             const std::map<std::string, std::optional<std::string>>& env,
             const std::filesystem::path& journal_erreurs,
-            const std::vector<std::string>& arguments = {});
+            const std::vector<std::string>& arguments = {},
+            const std::filesystem::path& journal_sortie = {});
   ~Processus();
   Processus(const Processus&) = delete;
   Processus& operator=(const Processus&) = delete;
