@@ -15,6 +15,8 @@ for outil in wrk curl; do
   command -v "$outil" >/dev/null || { [ "$(id -u)" -eq 0 ] && SUDO="" || SUDO=sudo
     $SUDO apt-get install -y -q "$outil" >/dev/null; }
 done
+# The release preset is the packaged build, which also draws the icon's bitmaps.
+scripts/install-deps --paquet >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 EXE=build/release/ludavia

@@ -3,7 +3,7 @@
 # 1 000 contests: see bench/mesurer_triage.mjs. Needs port 8765 free; RUNS sets the runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps >/dev/null
+scripts/install-deps --tests >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release -j2 >/dev/null
 LUDAVIA_EXE="$PWD/build/release/ludavia" FAUX_NAVIGATEUR="$PWD/tests/support/faux-navigateur" \
