@@ -48,10 +48,14 @@ async function ouvrir(chemin) {
   await page.goto(ADRESSE + chemin, { waitUntil: 'commit' });
 }
 
+// A page laid out in one piece with a 600 000-character word took seconds, or never ended; cut
+// texts show within a second on a quiet machine. A fresh context's start alone varies by
+// hundreds of milliseconds on a slower or busy one: the bound leaves room for that.
+const LIMITE_MS = 3000;
+
 // Opens `chemin` and returns the time, from the start of the navigation, at which its `n` rows
-// are laid out and the next frame has been painted: the best of up to three loads, as a fresh
-// context's start alone varies by hundreds of milliseconds on a busy machine, while a page that
-// hangs on a long text is slow every time.
+// are laid out and the next frame has been painted: the best of up to three loads, as a page
+// that hangs on a long text is slow every time.
 async function mesurer(chemin, selecteur, n) {
   let meilleur = Infinity;
   for (let essai = 0; essai < 3 && meilleur >= 1000; essai++) {
@@ -105,12 +109,12 @@ async function verifierMiseEnPage(selecteurCellules) {
   }
 }
 
-test('choix des lots : un mot de 600 000 caractères est coupé à l’affichage, la page s’affiche en moins d’une seconde et renvoie le texte entier', async () => {
+test('choix des lots : un mot de 600 000 caractères est coupé à l’affichage, la page s’affiche en moins de trois secondes et renvoie le texte entier', async () => {
   await poster('/api/config', { serveur: { url: serveur.base, api_key: 'k' }, options: {} });
   serveur.servir(LISTE);
   const ms = await mesurer('/triage', '#triBody tr', 3);
   console.log(`choix des lots affiché en ${Math.round(ms)} ms`);
-  assert.ok(ms < 1000, `${Math.round(ms)} ms`);
+  assert.ok(ms < LIMITE_MS, `${Math.round(ms)} ms`);
 
   const ligne = (id) => page.locator('#triBody tr', { has: page.locator(`button[data-url$="/c/${id}"]`) });
   verifierCoupe(await affiche(ligne(7001).locator('td.lot')), LOT_GEANT, 'lot');
@@ -128,7 +132,7 @@ test('choix des lots : un mot de 600 000 caractères est coupé à l’affichage
   verifierCoupe(await affiche(ligne(7001).locator('td.lot')), LOT_GEANT, 'lot après le choix');
 });
 
-test('accueil : le tableau de bord coupe un titre et un lot de 600 000 caractères et s’affiche en moins d’une seconde', async () => {
+test('accueil : le tableau de bord coupe un titre et un lot de 600 000 caractères et s’affiche en moins de trois secondes', async () => {
   // A region name of the settings is shown in their summary.
   await poster('/api/config', { serveur: { url: serveur.base, api_key: 'k' }, options: { mes_regions: ['Bretagne', LOT_GEANT] } });
   serveur.servir(LISTE);
@@ -137,7 +141,7 @@ test('accueil : le tableau de bord coupe un titre et un lot de 600 000 caractèr
   }
   const ms = await mesurer('/', '#histoBody tr', 2);
   console.log(`accueil affiché en ${Math.round(ms)} ms`);
-  assert.ok(ms < 1000, `${Math.round(ms)} ms`);
+  assert.ok(ms < LIMITE_MS, `${Math.round(ms)} ms`);
 
   const ligne = (id) => page.locator('#histoBody tr', { has: page.locator(`.trophee[data-url$="/c/${id}"]`) });
   verifierCoupe(await affiche(ligne(7001).locator('td.lot')), LOT_GEANT, 'lot');

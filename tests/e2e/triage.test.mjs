@@ -663,6 +663,8 @@ test('un titre ouvre la page du concours par le lanceur de Ludavia, sans quitter
   // From the keyboard, and with the middle button, which would otherwise open a tab here.
   await ligne('Adresse finale seule').locator('a.titre').focus();
   await page.keyboard.press('Enter');
+  // Each opening is a request of its own: the next one waits, so that the order is known.
+  assert.deepEqual(await attendreLancements(2), [liste[0].participation_url, finale]);
   await ligne('Jeu du web').locator('a.titre').click({ button: 'middle' });
   assert.deepEqual(await attendreLancements(3), [liste[0].participation_url, finale, liste[0].participation_url]);
   assert.deepEqual(envois, [
