@@ -41,6 +41,7 @@
 namespace {
 
 namespace an = ludavia::analysis;
+namespace ba = ludavia::base;
 using ludavia::fuzz::Document;
 using ludavia::fuzz::echec;
 using ludavia::fuzz::identiques;
@@ -77,7 +78,7 @@ std::string majuscules(std::string_view s) {
 // NFKD, what is not ASCII dropped, lower case.
 std::string normalise(std::string_view s) {
   std::string sortie;
-  for (const char c : an::nfkd(s)) {
+  for (const char c : ba::nfkd(s)) {
     if (static_cast<unsigned char>(c) >= 0x80) continue;
     sortie += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
@@ -105,7 +106,7 @@ std::int64_t montant(std::string_view lot) {
 
 // The price of the first row whose matcher finds a keyword in the text lowered whole.
 std::int64_t estimation(std::string_view lot) {
-  const std::string bas = an::minuscules(lot);
+  const std::string bas = ba::minuscules(lot);
   for (std::size_t i = 0; i < an::PRIX_STANDARD.size(); ++i)
     if (an::PRIX_STANDARD_RE[i].trouve(bas)) return an::PRIX_STANDARD[i].prix;
   return an::ESTIMATION_PAR_DEFAUT;
@@ -123,7 +124,7 @@ std::optional<std::string_view> reseau(std::string_view titre, std::string_view 
                                        std::string_view conditions, std::string_view url_finale) {
   const std::string texte =
       majuscules(titre) + " " + majuscules(principe) + " " + majuscules(conditions);
-  const std::string domaine = an::domaine_de(url_finale);
+  const std::string domaine = ba::domaine_de(url_finale);
   const auto contient = [&](std::string_view mot) {
     return !mot.empty() && texte.find(mot) != std::string::npos;
   };
@@ -151,7 +152,7 @@ std::optional<an::LieuDetecte> lieu(std::string_view texte) {
 // Lower case, NFD, marks removed, a to z kept and all else a separator; the six smallest
 // distinct words of four letters or more that are not filler words.
 std::string signature(std::string_view lot) {
-  std::string texte = an::sans_marques(an::nfd(an::minuscules(lot)));
+  std::string texte = ba::sans_marques(ba::nfd(ba::minuscules(lot)));
   for (char& c : texte)
     if (c < 'a' || c > 'z') c = ' ';
   std::set<std::string> mots;
@@ -182,7 +183,7 @@ Entree lire_entree(std::string_view octets) {
     Document d = ludavia::base::lire_json(octets);
     if (d.is_object() && d.contains("concours")) {
       e.concours = d["concours"].is_array() ? d["concours"] : Document::array({d["concours"]});
-      e.options = an::section(d, "options");
+      e.options = ba::section(d, "options");
     } else {
       e.concours = d.is_array() ? d : Document::array({d});
     }
@@ -222,15 +223,15 @@ std::string texte_du_lieu(const std::optional<an::LieuDetecte>& l) {
 
 void verifier_textes(std::string_view t) {
   std::string bas;
-  an::ajouter_minuscules(t, bas);
-  if (bas != an::minuscules(t)) echec("ajouter_minuscules diffère de minuscules");
-  if (an::normalise_simple(t) != normalise(t))
-    echec("normalise_simple donne « " + an::normalise_simple(t) + " » au lieu de « " +
+  ba::ajouter_minuscules(t, bas);
+  if (bas != ba::minuscules(t)) echec("ajouter_minuscules diffère de minuscules");
+  if (ba::normalise_simple(t) != normalise(t))
+    echec("normalise_simple donne « " + ba::normalise_simple(t) + " » au lieu de « " +
           normalise(t) + " »");
 }
 
 void verifier_concours(const Document& c, const Document& options) {
-  const auto champ = [&](const char* cle) { return an::texte_de(c, cle); };
+  const auto champ = [&](const char* cle) { return ba::texte_de(c, cle); };
   const std::string_view titre = champ("titre"), lot = champ("lot"), principe = champ("principe"),
                          conditions = champ("conditions"), url_finale = champ("url_finale");
   const Document absent;
@@ -286,15 +287,15 @@ void verifier_concours(const Document& c, const Document& options) {
   // The suggestion, and a blacklist naming the contest's own site.
   std::int64_t seuil = 50;
   try {
-    seuil = an::entier_reglage(options, "seuil_valeur_euros", 50, std::nullopt);
-  } catch (const an::ReglageIllisible&) {
+    seuil = ba::entier_reglage(options, "seuil_valeur_euros", 50, std::nullopt);
+  } catch (const ba::ReglageIllisible&) {
   }
-  const Document& sites = an::liste_reglage(options, "sites_exclus");
-  const Document& regions = an::liste_reglage(options, "mes_regions");
+  const Document& sites = ba::liste_reglage(options, "sites_exclus");
+  const Document& regions = ba::liste_reglage(options, "mes_regions");
   const auto s =
       an::suggerer_decision(titre, lot, principe, conditions, url_finale, sites, seuil, regions);
   if (s.decision != "manuel" && s.decision != "aucune") echec("décision " + s.decision);
-  const std::string domaine = an::domaine_de(url_finale);
+  const std::string domaine = ba::domaine_de(url_finale);
   const icu::UnicodeString d = unicode(domaine);
   const bool sans_blancs_autour = !domaine.empty() && !blanc_de_bord(d.char32At(0)) &&
                                   !blanc_de_bord(d.char32At(d.moveIndex32(d.length(), -1)));
