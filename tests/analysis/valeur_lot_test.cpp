@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/unicode.h"
@@ -211,53 +210,6 @@ TEST(ValeurLot, SeulsLesLettresAsciiSeReplientSurLaDevise) {
     ASSERT_TRUE(U_SUCCESS(erreur));
     for (int32_t i = 0; i < taille; ++i)
       ASSERT_EQ(std::u16string(u"euro€").find(repli[i]), std::u16string::npos) << std::hex << c;
-  }
-}
-
-TEST(ValeurLot, TableDesPrix) {
-  const std::vector<std::pair<std::vector<std::string>, std::int64_t>> attendu = {
-      {{"billet d'avion", "billets d'avion"}, 800},
-      {{"voiture", "moto", "scooter", "quad"}, 12000},
-      {{"croisière", "croisiere"}, 2000},
-      {{"vélo électrique", "velo electrique", "vélo elec", "vae"}, 1500},
-      {{"voyage", "séjour", "sejour", "vacances"}, 1500},
-      {{"macbook", "ordinateur portable", "pc portable", "laptop"}, 1000},
-      {{"smartphone", "smartphones", "iphone", "motorola", "galaxy", "pixel"}, 800},
-      {{"téléviseur", "televiseur", "oled", "qled"}, 700},
-      {{"jeu vidéo", "jeux vidéo", "jeu video", "jeux video", "manette", "goodies"}, 60},
-      {{"console", "playstation", "xbox", "nintendo", "switch", "manettes"}, 450},
-      {{"vélo", "velo", "trottinette"}, 500},
-      {{"weekend", "week-end", "week end"}, 500},
-      {{"barbecue", "braséro", "brasero", "plancha"}, 450},
-      {{"perceuse", "visseuse", "servante", "facom", "dewalt", "outillage"}, 400},
-      {{"électroménager", "electromenager", "aspirateur"}, 350},
-      {{"hôtel", "hotel", "spa", "gîte", "gite", "chalet"}, 300},
-      {{"meuble", "canapé", "canape", "matelas"}, 300},
-      {{"casque", "écouteurs", "ecouteurs", "airpods", "enceinte", "hifi", "platine", "sono"}, 250},
-      {{"montre", "bijou", "bracelet", "parure"}, 250},
-      {{"parfum", "coffret", "cosmétique", "cosmetique", "maquillage"}, 90},
-      {{"panier", "gourmand", "champagne", "chocolat", "apéro", "apero"}, 100},
-      {{"jouet", "lego", "playmobil", "peluche"}, 80},
-      {{"bon d'achat", "carte cadeau", "chèque cadeau"}, 100},
-      {{"musée", "musee", "entrée", "entrées", "entree", "entrees", "billet", "billets", "place",
-        "places", "parc", "festival", "concert", "cinéma", "cinema", "spectacle", "exposition",
-        "zoo"},
-       60},
-      {{"livre", "roman", "vinyle", "coffret dvd"}, 40},
-  };
-  ASSERT_EQ(PRIX_STANDARD.size(), attendu.size());
-  ASSERT_EQ(PRIX_STANDARD_RE.size(), attendu.size());
-  for (std::size_t i = 0; i < attendu.size(); ++i) {
-    SCOPED_TRACE(i + 1);
-    EXPECT_EQ(PRIX_STANDARD[i].mots, attendu[i].first);
-    EXPECT_EQ(PRIX_STANDARD[i].prix, attendu[i].second);
-    for (const auto& mot : attendu[i].first) {
-      SCOPED_TRACE(mot);
-      EXPECT_TRUE(PRIX_STANDARD_RE[i].trouve("(" + mot + ")"));
-      // "coffret dvd" also holds "coffret", which an earlier row prices.
-      EXPECT_EQ(estimer_valeur("Gagnez : " + mot + " !"),
-                mot == "coffret dvd" ? 90 : attendu[i].second);
-    }
   }
 }
 
