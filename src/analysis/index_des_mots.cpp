@@ -1,5 +1,7 @@
 #include "analysis/index_des_mots.h"
 
+#include <stdexcept>
+
 namespace ludavia::analysis {
 
 namespace {
@@ -10,6 +12,14 @@ bool ascii_mot(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && 
 
 // In UTF-8, U+00E0..U+00FF are exactly the two-byte sequences C3 A0 .. C3 BF.
 bool suite_latine(unsigned char c) { return c >= 0xA0 && c <= 0xBF; }
+
+// Whether a word character ends just before `fin`.
+bool mot_avant(std::string_view texte, std::size_t fin) {
+  if (fin == 0) return false;
+  const auto c = static_cast<unsigned char>(texte[fin - 1]);
+  if (c < 0x80) return ascii_mot(c);
+  return suite_latine(c) && fin >= 2 && static_cast<unsigned char>(texte[fin - 2]) == 0xC3;
+}
 
 // Whether a word character starts at `debut`.
 bool mot_apres(std::string_view texte, std::size_t debut) {
@@ -46,6 +56,16 @@ std::size_t cle(std::string_view mot) {
   return (m ^ (m >> 15)) % CLES;
 }
 
+// What the index takes for granted of every keyword, checked when it is built: a keyword that
+// starts otherwise would have an empty first word, never found and read outside by cle; one that
+// ends otherwise would need a second separator after it.
+void verifier(const std::string& mot) {
+  if (mot_apres(mot, 0) && mot_avant(mot, mot.size())) return;
+  throw std::invalid_argument("Mot-clé « " + mot +
+                              " » refusé : il doit commencer et finir par une lettre de a à z, "
+                              "un chiffre ou un caractère de U+00E0 à U+00FF (à, é, ç…).");
+}
+
 }  // namespace
 
 IndexDesMots::IndexDesMots(const std::vector<std::vector<std::string>>& lignes)
@@ -53,6 +73,7 @@ IndexDesMots::IndexDesMots(const std::vector<std::vector<std::string>>& lignes)
   // Every keyword stored before any view into them is taken.
   for (const auto& ligne : lignes)
     for (const std::string& mot : ligne) {
+      verifier(mot);
       mots_.push_back(mot);
     }
   std::vector<std::vector<Candidat>> par_cle(CLES);

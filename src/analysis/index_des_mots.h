@@ -21,7 +21,8 @@ namespace ludavia::analysis {
 // which no keyword means.
 class IndexDesMots {
  public:
-  // Every keyword must begin and end with a word character.
+  // Throws std::invalid_argument, with a French message that names it, for a keyword that does
+  // not begin and end with a word character (an empty one included).
   explicit IndexDesMots(const std::vector<std::vector<std::string>>& lignes);
   IndexDesMots(const IndexDesMots&) = delete;
   IndexDesMots& operator=(const IndexDesMots&) = delete;

@@ -4,7 +4,9 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,71 @@ TEST(MotsEntiersDeReference, MotEntierCommeLeMotif) {
           EXPECT_EQ(essais::lignes_des_prix()[ligne].trouve(texte), recherche->find());
         }
   }
+}
+
+// The message of the index's refusal of these lines, empty when it accepts them.
+std::string refus(const std::vector<std::vector<std::string>>& lignes) {
+  try {
+    const IndexDesMots index(lignes);
+    return {};
+  } catch (const std::invalid_argument& e) {
+    return e.what();
+  }
+}
+
+// A keyword that does not begin and end with a word character is refused when the index is
+// built, wherever it stands in the lines, with a message that names it.
+TEST(IndexDesMots, RefuseUnMotCleSansCaractereDeMotAUnBout) {
+  EXPECT_EQ(refus({{"vin"}, {"cave", "œnologie"}}),
+            "Mot-clé « œnologie » refusé : il doit commencer et finir par une lettre de a à z, un "
+            "chiffre ou un caractère de U+00E0 à U+00FF (à, é, ç…).");
+  // Empty; a space, a hyphen, an apostrophe, an underscore or a combining mark at an end; an
+  // upper-case letter, œ, a digit of another script or a byte that is no UTF-8 at an end.
+  const std::vector<std::string> refuses = {
+      "",           " vélo",      "vélo ", "-vélo",    "week-end-", "l'",
+      "velo’",      "_velo",      "Vélo",  "vélO",     "É",         "cœ",
+      "\u0301velo", "velo\u0301", "\xC3",  "\xA9velo", "velo\xC3",  "\U0001D7D7velo"};
+  for (const std::string& mot : refuses) {
+    SCOPED_TRACE(mot);
+    EXPECT_NE(refus({{mot}}).find("Mot-clé « " + mot + " » refusé"), std::string::npos);
+    EXPECT_NE(refus({{"vélo"}, {"vin", mot}}).find("« " + mot + " »"), std::string::npos);
+  }
+  // Word characters at both ends, one or two bytes long, whatever lies between them.
+  EXPECT_EQ(refus({{"a", "à", "ÿ", "÷", "4k", "l'été", "week-end", "c\u0327a", "b\xC3z"}}), "");
+}
+
+// The index against the lines tried one after the other with the plain matcher, on texts drawn
+// from pieces of keywords and neighbours. The lines hold what the price table does not: keywords
+// of one character, of one or two bytes, at both ends; the same first word in several lines, in
+// either order of priority; a keyword that holds another of a later line.
+TEST(IndexDesMots, CommeLesLignesUneAUne) {
+  const std::vector<std::vector<std::string>> lignes = {
+      {"jeu de société", "4k"}, {"jeu", "à"},
+      {"été", "l'été indien"},  {"a", "ÿ"},
+      {"jeu vidéo", "÷"},       {"été indien", "écran plat"}};
+  const IndexDesMots index(lignes);
+  std::vector<MotsEntiers> une_a_une;
+  for (const auto& ligne : lignes) une_a_une.emplace_back(ligne);
+  const std::vector<std::string> morceaux = {
+      "jeu", " ", "de",    "société", "vidéo", "4k", "4", "k", "à", "a", "été",    "l'", "indien",
+      "ÿ",   "÷", "écran", "plat",    "-",     "'",  "é", "E", "œ", "x", "\u0301", "’",  "  "};
+  std::uint64_t etat = 2026;
+  std::size_t trouves = 0;
+  for (int n = 0; n < 40000; ++n) {
+    std::string texte;
+    etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int longueur = 1 + static_cast<int>((etat >> 33) % 10);
+    for (int k = 0; k < longueur; ++k) {
+      etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+      texte += morceaux[(etat >> 33) % morceaux.size()];
+    }
+    const std::size_t attendue = essais::premiere_ligne_une_a_une(une_a_une, texte);
+    ASSERT_EQ(index.premiere_ligne(texte), attendue) << texte;
+    if (attendue < lignes.size()) ++trouves;
+  }
+  // Both answers are met often: texts with a keyword and texts without.
+  EXPECT_GT(trouves, 4000u);
+  EXPECT_LT(trouves, 36000u);
 }
 
 }  // namespace
