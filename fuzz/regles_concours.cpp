@@ -24,7 +24,6 @@
 #include "analysis/doublons.h"
 #include "analysis/expiration.h"
 #include "analysis/lieux.h"
-#include "analysis/preparation.h"
 #include "analysis/reseaux.h"
 #include "analysis/suggestion.h"
 #include "analysis/themes.h"
@@ -306,11 +305,6 @@ void verifier_doublons(const Document& liste) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  an::preparer_analyse();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const Entree e = lire_entree(std::string_view(reinterpret_cast<const char*>(donnees), taille));
