@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/montants.h"
 #include "analysis/prix_standard.h"
 #include "base/document.h"
 
@@ -15,8 +16,13 @@ namespace ludavia::analysis {
 
 // The largest amount stated in `lot`. When none is stated (or only 0) and `estimer` is set,
 // the estimate of estimer_valeur instead; without `estimer`, 0 means "no amount stated".
-// An empty text stands for an absent prize text.
-std::int64_t valeur_lot(std::string_view lot, bool estimer = true);
+// An empty text stands for an absent prize text. Inline, so that a caller reaches the amount
+// reader through a single call.
+inline std::int64_t valeur_lot(std::string_view lot, bool estimer = true) {
+  const std::int64_t montant = montant_declare(lot);
+  if (montant == 0 && estimer) return estimer_valeur(lot);
+  return montant;
+}
 
 // The same, straight from a record's field: a JSON text is read; null (pass it for an absent
 // member) or any other kind of value counts as the empty text. Only a JSON value selects this
