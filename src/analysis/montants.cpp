@@ -6,8 +6,10 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace ludavia::analysis {
@@ -22,10 +24,36 @@ bool commence_par_euro(std::string_view texte, std::size_t i) {
   return true;
 }
 
-// No amount without its currency: most texts without one are left at this first look.
+// The bytes of `huit` equal to `octet`, each as 0x80 in its place, the others as 0; exact, with no
+// borrow from one byte into the next.
+constexpr std::uint64_t egaux(std::uint64_t huit, unsigned char octet) {
+  constexpr std::uint64_t SEPT = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = huit ^ (0x0101010101010101ULL * octet);
+  return ~(((x & SEPT) + SEPT) | x | SEPT);
+}
+
+// No amount without its currency: most texts without one are left at this first look. The word
+// is looked for through its first two letters in any case, eight bytes at a time, and only where
+// they follow each other are the bytes read one by one.
 bool devise_possible(std::string_view texte) {
+  static_assert(EURO_MOT.size() >= 2);
   if (texte.find(EURO_SIGNE) != std::string_view::npos) return true;
-  for (std::size_t i = 0; i < texte.size(); ++i)
+  std::size_t i = 0;
+  // Each load of eight bytes holds the pairs that start at its first seven; the next load starts
+  // at the eighth.
+  for (; i + 8 <= texte.size(); i += 7) {
+    std::uint64_t huit;
+    std::memcpy(&huit, texte.data() + i, sizeof huit);
+    huit |= 0x2020202020202020ULL;
+    const std::uint64_t premieres = egaux(huit, EURO_MOT[0]), secondes = egaux(huit, EURO_MOT[1]);
+    const std::uint64_t paires = std::endian::native == std::endian::little
+                                     ? premieres & (secondes >> 8)
+                                     : premieres & (secondes << 8);
+    if (paires == 0) continue;
+    for (std::size_t k = i; k < i + 7; ++k)
+      if (commence_par_euro(texte, k)) return true;
+  }
+  for (; i < texte.size(); ++i)
     if ((texte[i] | 0x20) == EURO_MOT[0] && commence_par_euro(texte, i)) return true;
   return false;
 }

@@ -92,6 +92,23 @@ TEST(Montants, MontantCommeLeMotif) {
   }
 }
 
+// The currency found wherever it stands in a longer text, in any case, and only when whole.
+TEST(Montants, DeviseAToutePositionDuTexte) {
+  for (std::size_t avant = 0; avant < 24; ++avant)
+    for (const std::string devise : {"euro", "EURO", "Euros", "eUrO", "€"}) {
+      const std::string texte =
+          std::string(avant, 'x') + "7 " + devise + std::string(avant % 9, 'e');
+      SCOPED_TRACE(texte);
+      EXPECT_EQ(valeur_lot(texte, false), 7);
+      EXPECT_EQ(valeur_lot(std::string(avant, 'e') + "7 " + devise, false), 7);
+      // Cut short or broken, it is no currency.
+      const std::string coupee =
+          devise == "€" ? "\xE2\x82" : devise.substr(0, 3) + " " + devise.substr(3);
+      EXPECT_EQ(
+          valeur_lot(std::string(avant, 'x') + "7 " + coupee + std::string(avant, 'u'), false), 0);
+    }
+}
+
 TEST(Montants, ChiffresLusParLeurValeur) {
   for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
     if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) continue;
