@@ -25,6 +25,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace ludavia::analysis;
+using ludavia::base::domaine_de;
 using ludavia::bench::liste;
 using ludavia::bench::NOMBRE;
 

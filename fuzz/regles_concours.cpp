@@ -2,11 +2,11 @@
 // one record, or {"concours": [...], "options": {...}} as the list and the settings come), or,
 // for any other bytes, lines taken in turn as the fields of up to six records. Each rule is held
 // to what it promises: the fast readers of amounts, keywords, places, networks and signatures
-// give what their plain definition over ICU gives (the pattern RE_EUROS, the price rows'
-// matchers, the whole text lower- or upper-cased, NFKD, NFD), the record overloads agree with the
-// text ones, and the list without duplicates is made of the list's own records.
+// give what their plain definition over ICU gives (the amount rule's regular expression and the
+// price rows tried one after the other, both shared with the tests; the whole text lower- or
+// upper-cased, NFKD, NFD), the record overloads agree with the text ones, and the list without
+// duplicates is made of the list's own records.
 #include <unicode/locid.h>
-#include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,7 +24,6 @@
 #include "analysis/doublons.h"
 #include "analysis/expiration.h"
 #include "analysis/lieux.h"
-#include "analysis/preparation.h"
 #include "analysis/reseaux.h"
 #include "analysis/suggestion.h"
 #include "analysis/themes.h"
@@ -36,12 +34,14 @@
 #include "base/url.h"
 #include "browser/chrome_orchestrator.h"
 #include "comparaison.h"
+#include "reference_valeur_lot.h"
 #include "triage/triage.h"
 
 namespace {
 
 namespace an = ludavia::analysis;
 namespace ba = ludavia::base;
+namespace ref = ludavia::essais;
 using ludavia::fuzz::Document;
 using ludavia::fuzz::echec;
 using ludavia::fuzz::identiques;
@@ -83,33 +83,6 @@ std::string normalise(std::string_view s) {
     sortie += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return sortie;
-}
-
-// The largest amount RE_EUROS finds, its digits read in any script.
-std::int64_t montant(std::string_view lot) {
-  const auto u = unicode(lot);
-  UErrorCode erreur = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> m(an::RE_EUROS.matcher(u, erreur));
-  if (U_FAILURE(erreur)) echec("RE_EUROS inutilisable");
-  std::int64_t plus_grand = 0;
-  while (m->find()) {
-    const icu::UnicodeString texte = m->group(1, erreur);
-    std::int64_t n = 0;
-    for (int32_t i = 0; i < texte.length(); i = texte.moveIndex32(i, 1)) {
-      const UChar32 c = texte.char32At(i);
-      if (u_charType(c) == U_DECIMAL_DIGIT_NUMBER) n = n * 10 + u_charDigitValue(c);
-    }
-    plus_grand = std::max(plus_grand, n);
-  }
-  return plus_grand;
-}
-
-// The price of the first row whose matcher finds a keyword in the text lowered whole.
-std::int64_t estimation(std::string_view lot) {
-  const std::string bas = ba::minuscules(lot);
-  for (std::size_t i = 0; i < an::PRIX_STANDARD.size(); ++i)
-    if (an::PRIX_STANDARD_RE[i].trouve(bas)) return an::PRIX_STANDARD[i].prix;
-  return an::ESTIMATION_PAR_DEFAUT;
 }
 
 bool sur_domaine(std::string_view domaine, std::string_view reference) {
@@ -241,12 +214,11 @@ void verifier_concours(const Document& c, const Document& options) {
 
   // The value: the largest amount stated, else the estimate from the keywords.
   const std::int64_t declare = an::valeur_lot(lot, false);
-  if (declare != montant(lot))
-    echec("montant " + std::to_string(declare) + " au lieu de " + std::to_string(montant(lot)));
+  if (const std::int64_t attendu = ref::montant_selon_le_motif(lot); declare != attendu)
+    echec("montant " + std::to_string(declare) + " au lieu de " + std::to_string(attendu));
   const std::int64_t estime = an::estimer_valeur(lot);
-  if (estime != estimation(lot))
-    echec("estimation " + std::to_string(estime) + " au lieu de " +
-          std::to_string(estimation(lot)));
+  if (const std::int64_t attendu = ref::estimation_une_ligne_apres_l_autre(lot); estime != attendu)
+    echec("estimation " + std::to_string(estime) + " au lieu de " + std::to_string(attendu));
   const std::int64_t valeur = an::valeur_lot(lot);
   if (valeur != (declare != 0 ? declare : estime) || valeur != an::valeur_lot(lot_json) ||
       estime != an::estimer_valeur(lot_json) || declare != an::valeur_lot(lot_json, false))
@@ -333,11 +305,6 @@ void verifier_doublons(const Document& liste) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  an::preparer_analyse();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
   const Entree e = lire_entree(std::string_view(reinterpret_cast<const char*>(donnees), taille));

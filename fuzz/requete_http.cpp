@@ -32,7 +32,6 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/preparation.h"
 #include "base/lecture_json.h"
 #include "comparaison.h"
 #include "http/contexte.h"
@@ -226,7 +225,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(1);
   }
   ludavia::server_client::initialiser_api_client();
-  ludavia::analysis::preparer_analyse();
   static Banc le_banc;
   banc = &le_banc;
   return 0;

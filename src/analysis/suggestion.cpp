@@ -25,7 +25,7 @@ std::string_view sans_www_initial(std::string_view domaine) {
 
 bool espace_ascii(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
 
-// Surrounding Unicode whitespace removed (the same set as the amount pattern's).
+// Surrounding Unicode whitespace removed (the same set as the amount rule's, montants.h).
 std::string sans_espaces_autour(std::string_view texte) {
   auto u = icu::UnicodeString::fromUTF8(
       icu::StringPiece(texte.data(), static_cast<int32_t>(texte.size())));

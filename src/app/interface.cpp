@@ -4,7 +4,6 @@
 #include <memory>
 #include <system_error>
 
-#include "analysis/preparation.h"
 #include "app/console.h"
 #include "app/fenetre.h"
 #include "base/chemins_systeme.h"
@@ -39,9 +38,8 @@ int lancer(store::TypeBuild type, const std::filesystem::path& dossier_sources) 
   std::error_code ignore;
   std::filesystem::current_path(programme, ignore);
 
-  // The HTTP client is set up, and the contest rules' tables built, before any thread exists.
+  // The HTTP client is set up before any thread exists.
   server_client::initialiser_api_client();
-  analysis::preparer_analyse();
 
   auto contexte = std::make_shared<http::Contexte>();
   contexte->dossiers =
