@@ -12,7 +12,7 @@
 
 namespace {
 
-using Document;
+using ludavia::Document;
 using ludavia::store::LocalStore;
 
 struct Base {
