@@ -5,6 +5,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +23,53 @@ void fermee(GtkWidget*, gpointer) {
   montree = false;
   fenetre_montree = nullptr;
   gtk_main_quit();
+}
+
+// ---- Measuring mode ----
+// With LUDAVIA_MESURE_FENETRE set, the window tells on standard error when it is first drawn
+// and each time a page has drawn its content (the pages post to the "ludaviaAffichage"
+// handler, which exists only then), and loads each address read from standard input, one per
+// line. bench/mesurer_fenetre.sh times and weighs the window this way.
+
+void signaler(const char* evenement, const char* detail) {
+  std::fprintf(stderr, "ludavia-mesure %s %lld %s\n", evenement,
+               static_cast<long long>(g_get_real_time()), detail);
+  std::fflush(stderr);
+}
+
+gboolean premier_dessin(GtkWidget* fenetre, cairo_t*, gpointer) {
+  signaler("fenetre", "");
+  g_signal_handlers_disconnect_by_func(fenetre, reinterpret_cast<gpointer>(premier_dessin),
+                                       nullptr);
+  return FALSE;
+}
+
+void page_affichee(WebKitUserContentManager*, gpointer, gpointer vue) {
+  const char* adresse = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(vue));
+  signaler("page", adresse ? adresse : "");
+}
+
+gboolean ordre_lu(GIOChannel* canal, GIOCondition, gpointer vue) {
+  gchar* ligne = nullptr;
+  gsize longueur = 0;
+  if (g_io_channel_read_line(canal, &ligne, &longueur, nullptr, nullptr) != G_IO_STATUS_NORMAL)
+    return G_SOURCE_REMOVE;
+  g_strchomp(ligne);
+  if (*ligne) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vue), ligne);
+  g_free(ligne);
+  return G_SOURCE_CONTINUE;
+}
+
+void mesurer(GtkWidget* fenetre, GtkWidget* vue) {
+  g_signal_connect_after(fenetre, "draw", G_CALLBACK(premier_dessin), nullptr);
+  WebKitUserContentManager* contenu =
+      webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(vue));
+  g_signal_connect(contenu, "script-message-received::ludaviaAffichage", G_CALLBACK(page_affichee),
+                   vue);
+  webkit_user_content_manager_register_script_message_handler(contenu, "ludaviaAffichage");
+  GIOChannel* entree = g_io_channel_unix_new(0);
+  g_io_add_watch(entree, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), ordre_lu, vue);
+  g_io_channel_unref(entree);
 }
 
 }  // namespace
@@ -57,6 +106,7 @@ extern "C" __attribute__((visibility("default"))) int ludavia_afficher_fenetre(
   }
   gtk_container_add(GTK_CONTAINER(fenetre), vue);
   g_signal_connect(fenetre, "destroy", G_CALLBACK(fermee), nullptr);
+  if (g_getenv("LUDAVIA_MESURE_FENETRE")) mesurer(fenetre, vue);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vue), adresse);
   gtk_widget_show_all(fenetre);
   fenetre_montree = fenetre;

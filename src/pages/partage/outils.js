@@ -68,3 +68,11 @@
       }, 2200);
     };
   }
+
+  // Tells the program's window, when it asks (only while it is being measured), that the page
+  // has drawn its content: called once the first data are shown, it posts after the next frame.
+  function pageAffichee() {
+    const canal = window.webkit && window.webkit.messageHandlers
+      && window.webkit.messageHandlers.ludaviaAffichage;
+    if (canal) requestAnimationFrame(() => setTimeout(() => canal.postMessage(location.pathname)));
+  }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the packaged program (Release) and times and weighs it with its window under Xvfb:
+# see bench/mesurer_fenetre.mjs. LUDAVIA_EXE measures another build of the program instead.
+# Needs port 8765 free; RUNS sets the runs (default 5), REPOS_MS the rest before each weighing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps --tests >/dev/null
+if [ -z "${LUDAVIA_EXE:-}" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j2 >/dev/null
+  export LUDAVIA_EXE="$PWD/build/release/ludavia"
+fi
+node bench/mesurer_fenetre.mjs
