@@ -105,18 +105,26 @@ async function portLibre() {
   throw new Error('port 8765 still answers');
 }
 
-async function unTour(ecran, serveur) {
-  const dossier = mkdtempSync(join(tmpdir(), 'ludavia-fenetre-'));
-  const bin = join(dossier, 'bin');
+// A user's folder for all the runs: what the system's libraries keep there on a first start
+// (font and media plugin caches...) is made by a first run that is not counted, as a user's
+// machine has it after the first day. Each run has a new data folder of its own.
+function dossierUtilisateur() {
+  const maison = mkdtempSync(join(tmpdir(), 'ludavia-fenetre-'));
+  const bin = join(maison, 'bin');
   mkdirSync(bin);
   // The default browser is never wanted here: a stand-in that does nothing.
   writeFileSync(join(bin, 'xdg-open'), '#!/bin/sh\nexit 0\n');
   chmodSync(join(bin, 'xdg-open'), 0o755);
+  return maison;
+}
+
+async function unTour(ecran, serveur, maison) {
+  const dossier = mkdtempSync(join(tmpdir(), 'ludavia-donnees-'));
   const env = {
-    ...process.env, DISPLAY: ecran.nom, LUDAVIA_MESURE_FENETRE: '1', PATH: `${bin}:${process.env.PATH}`,
-    LOCALAPPDATA: join(dossier, 'donnees'), HOME: join(dossier, 'maison'),
-    XDG_DATA_HOME: join(dossier, 'maison/.local/share'), XDG_CACHE_HOME: join(dossier, 'maison/.cache'),
-    XDG_CONFIG_HOME: join(dossier, 'maison/.config'),
+    ...process.env, DISPLAY: ecran.nom, LUDAVIA_MESURE_FENETRE: '1',
+    PATH: `${join(maison, 'bin')}:${process.env.PATH}`, LOCALAPPDATA: dossier, HOME: maison,
+    XDG_DATA_HOME: join(maison, '.local/share'), XDG_CACHE_HOME: join(maison, '.cache'),
+    XDG_CONFIG_HOME: join(maison, '.config'),
   };
   delete env.WAYLAND_DISPLAY;
   const debut = maintenant();
@@ -160,15 +168,19 @@ if (!EXE) throw new Error('LUDAVIA_EXE: the program to measure');
 const ecran = await ecranVirtuel();
 const serveur = await serveurConcours();
 serveur.servir(listeConcours(1000));
+const maison = dossierUtilisateur();
 const tours = [];
 try {
+  const premier = await unTour(ecran, serveur, maison);
+  process.stderr.write(`first run, not counted: main page drawn after ${premier.peinte.toFixed(0)} ms\n`);
   for (let i = 0; i < RUNS; i++) {
-    tours.push(await unTour(ecran, serveur));
+    tours.push(await unTour(ecran, serveur, maison));
     process.stderr.write(`run ${i + 1}/${RUNS}\n`);
   }
 } finally {
   await serveur.fermer();
   ecran.arreter();
+  rmSync(maison, { recursive: true, force: true });
 }
 
 const f = (v) => v.toFixed(0);

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -72,6 +71,24 @@ void mesurer(GtkWidget* fenetre, GtkWidget* vue) {
   g_io_channel_unref(entree);
 }
 
+// The web view, set for what it shows: a few pages of the program itself, served locally,
+// one at a time. Each setting here was kept because bench/mesurer_fenetre.sh showed it made
+// the window lighter.
+GtkWidget* creer_vue() {
+  // No memory cache and no back/forward cache: a page left is freed at once (otherwise each
+  // visit of the triage page added some 6 MB that stayed), and the pages come from this
+  // machine anyway.
+  webkit_web_context_set_cache_model(webkit_web_context_get_default(),
+                                     WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  GtkWidget* vue = webkit_web_view_new();
+  // Plain pages without animation or canvas draw no slower without the GPU (faster here), and
+  // the web process is some 120 MB lighter without its compositing buffers.
+  webkit_settings_set_hardware_acceleration_policy(
+      webkit_web_view_get_settings(WEBKIT_WEB_VIEW(vue)),
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  return vue;
+}
+
 }  // namespace
 
 // Asks the window's own loop to bring it to the front; callable from any thread.
@@ -99,7 +116,7 @@ extern "C" __attribute__((visibility("default"))) int ludavia_afficher_fenetre(
   limites.min_height = hauteur_min;
   gtk_window_set_geometry_hints(GTK_WINDOW(fenetre), nullptr, &limites, GDK_HINT_MIN_SIZE);
 
-  GtkWidget* vue = webkit_web_view_new();
+  GtkWidget* vue = creer_vue();
   if (!vue) {
     gtk_widget_destroy(fenetre);
     return 0;

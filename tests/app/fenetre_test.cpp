@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -146,6 +147,29 @@ TEST(Fenetre, AfficheLaPagePrincipaleEtSeFermeProprement) {
   EXPECT_TRUE(port_libre(PORT_PROGRAMME));
   EXPECT_FALSE(std::filesystem::exists(p.trace_navigateur)) << "the window opened no browser";
   XCloseDisplay(d);
+}
+
+// The measuring mode the window benchmark relies on: the window reports when it is first drawn,
+// then when the main page has drawn its data (the page itself tells it).
+TEST(Fenetre, ModeDeMesureSignaleLaFenetrePuisLaPageDessinee) {
+  EcranVirtuel ecran;
+  ASSERT_FALSE(ecran.nom().empty()) << "Xvfb did not start";
+  Programme p;
+  auto proc = p.lancer(LUDAVIA_EXE_PAQUET, ecran.nom(), {{"LUDAVIA_MESURE_FENETRE", "1"}});
+  const std::string page = "http://127.0.0.1:" + std::to_string(PORT_PROGRAMME) + "/";
+  std::string journal;
+  for (int i = 0; i < 300 && journal.find(" " + page + "\n") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(100ms);
+    journal = lire(p.erreurs);
+  }
+  const auto fenetre = journal.find("ludavia-mesure fenetre ");
+  const auto dessinee = journal.find("ludavia-mesure page ");
+  ASSERT_NE(dessinee, std::string::npos) << journal;
+  EXPECT_NE(fenetre, std::string::npos) << journal;
+  EXPECT_LT(fenetre, dessinee) << journal;
+  EXPECT_NE(journal.find(" " + page + "\n", dessinee), std::string::npos) << journal;
+  proc->signal(SIGTERM);
+  proc->attendre(20s);
 }
 
 }  // namespace
