@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "app/fenetre.h"
 #include "base/chemins_systeme.h"
@@ -20,6 +21,9 @@ std::atomic<PremierPlan> premier_plan{nullptr};
 }  // namespace
 
 bool afficher_fenetre(const ParametresFenetre& p) {
+  // Without a display to show it on, the window module and the GTK and WebKit libraries it
+  // brings (some 35 MB) are not loaded at all: the program serves the default browser.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   // The module sits beside the executable; without it (or without the libraries it needs)
   // there is no window to show.
   const auto chemin = base::dossier_executable() / MODULE;

@@ -30,9 +30,9 @@ std::string attendre_navigateur(const Programme& p) {
   return std::filesystem::exists(p.trace_navigateur) ? lire(p.trace_navigateur) : std::string();
 }
 
-// Without a display, the program says where it serves and how to stop it, opens its address in
-// the default browser, serves there, and ends quietly on Ctrl+C, freeing the port. At first
-// start it seeds config.json from the example shipped beside it.
+// Without a display, the program says where it serves and how to stop it, loads nothing of its
+// window, opens its address in the default browser, serves there, and ends quietly on Ctrl+C,
+// freeing the port. At first start it seeds config.json from the example shipped beside it.
 TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   ASSERT_TRUE(port_libre(PORT_PROGRAMME));
   Programme p;
@@ -40,6 +40,10 @@ TEST(Demarrage, SansFenetreNavigateurParDefautPuisCtrlC) {
   ASSERT_TRUE(attendre_port(PORT_PROGRAMME, 20s)) << lire(p.erreurs);
 
   EXPECT_EQ(attendre_navigateur(p), "http://127.0.0.1:8765\n");
+  // With no display to show a window on, neither the window module nor WebKit is loaded.
+  const std::string chargees = lire("/proc/" + std::to_string(proc->pid()) + "/maps");
+  EXPECT_EQ(chargees.find("libludavia_fenetre"), std::string::npos);
+  EXPECT_EQ(chargees.find("libwebkit2gtk"), std::string::npos);
   EXPECT_EQ(lire(p.sortie),
             "Ludavia est ouvert à l'adresse http://127.0.0.1:8765 dans votre navigateur. "
             "Appuyez sur Ctrl+C pour l'arrêter.\n");

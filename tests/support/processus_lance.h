@@ -26,6 +26,7 @@ class Processus {
   Processus& operator=(const Processus&) = delete;
 
   void signal(int numero) const;
+  pid_t pid() const { return pid_; }
   // The exit status once the process has ended (128 + signal when killed by one), or an empty
   // optional when it is still running after `delai`.
   std::optional<int> attendre(std::chrono::milliseconds delai);
