@@ -21,9 +21,12 @@ std::atomic<PremierPlan> premier_plan{nullptr};
 }  // namespace
 
 bool afficher_fenetre(const ParametresFenetre& p) {
-  // Without a display to show it on, the window module and the GTK and WebKit libraries it
-  // brings (some 35 MB) are not loaded at all: the program serves the default browser.
+#ifndef __APPLE__
+  // Without an X11 or Wayland display to show it on, the window module and the GTK and WebKit
+  // libraries it brings (some 35 MB) are not loaded at all: the program serves the default
+  // browser. (GTK on macOS draws without either.)
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+#endif
   // The module sits beside the executable; without it (or without the libraries it needs)
   // there is no window to show.
   const auto chemin = base::dossier_executable() / MODULE;
