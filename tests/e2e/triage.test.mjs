@@ -57,8 +57,9 @@ const lignesTableau = () => page.locator('#triBody tr');
 // The row whose title is exactly `titre`.
 const exactement = (texte) => new RegExp(`^${texte.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
 const ligne = (titre) => lignesTableau().filter({ has: page.locator('.titre', { hasText: exactement(titre) }) });
-const titres = () => page.locator('#triBody tr .titre').allInnerTexts();
-const titresAffiches = () => page.locator('#triBody tr:not([hidden]) .titre').allInnerTexts();
+// Their text, not their rendered text: a row far out of view is not laid out.
+const titres = () => page.locator('#triBody tr .titre').allTextContents();
+const titresAffiches = () => page.locator('#triBody tr:not([hidden]) .titre').allTextContents();
 const compteurs = () => page.locator('#triStats .compteur').allInnerTexts();
 const bandeau = () => page.locator('#texteSuggestions').innerText();
 const apiTriage = async () => (await (await fetch(`${ADRESSE}/api/triage`)).json()).lignes;
@@ -283,7 +284,7 @@ test('sur une longue liste, les lignes en vue s’affichent d’abord, les autre
   }, derniere);
   await attendreOrdre(titresDe('cloture'));
   assert.equal(await lignesTableau().count(), N);
-  assert.deepEqual(await lignesTableau().last().locator('button.dec.choisie').allInnerTexts(), ['🚫 Non merci']);
+  assert.deepEqual(await lignesTableau().last().locator('button.dec.choisie').allTextContents(), ['🚫 Non merci']);
   assert.deepEqual(await compteurs(), [`${N} concours`, `${N - 1} à décider`, '0 retenu', '1 écarté']);
   await attendreToast('Décision enregistrée');
   assert.equal((await apiTriage()).find((l) => l.titre === derniere).decision, 'aucune');
@@ -307,8 +308,8 @@ test('sur une longue liste, les lignes en vue s’affichent d’abord, les autre
   assert.ok(dessinees > 0 && dessinees < N, `${dessinees} lignes dessinées au moment du clic`);
   await attendreTableau();
   assert.equal(await lignesTableau().count(), N);
-  assert.deepEqual(await ligne(premier).locator('button.dec.choisie').allInnerTexts(), ['✅ Retenu']);
-  assert.deepEqual(await ligne(derniere).locator('button.dec.choisie').allInnerTexts(), ['🚫 Non merci']);
+  assert.deepEqual(await ligne(premier).locator('button.dec.choisie').allTextContents(), ['✅ Retenu']);
+  assert.deepEqual(await ligne(derniere).locator('button.dec.choisie').allTextContents(), ['🚫 Non merci']);
 });
 
 test('un titre avec guillemets, apostrophe et « < » s’affiche tel quel et ses boutons marchent', async () => {

@@ -70,40 +70,66 @@ const lignesAffichees = async () => {
   return page.locator('#triBody tr:not([hidden])').count();
 };
 
+// A new tab with the welcome guide already seen. On the triage page, the end of the first
+// frame painted with rows (the frame in which they are first seen, then a task after it) is
+// told on the console, from the start of the navigation and from the arrival of the list. The
+// page is watched from the inside only, so that no test tool works in it while it loads.
+async function nouvelOnglet() {
+  page = await (await ludavia.navigateur.newContext({ viewport: { width: 1220, height: 840 } })).newPage();
+  await page.addInitScript(() => {
+    localStorage.setItem('ludavia_onboarded', '1');
+    if (location.pathname !== '/triage') return;
+    const guetter = () => {
+      if (!document.querySelector('#triBody tr')) {
+        requestAnimationFrame(guetter);
+        return;
+      }
+      setTimeout(() => {
+        const fin = performance.now();
+        const liste = performance.getEntriesByType('resource').find((r) => r.name.endsWith('/api/triage'));
+        console.log('premières lignes ' + JSON.stringify([fin, fin - liste.responseEnd]));
+      }, 0);
+    };
+    requestAnimationFrame(guetter);
+  });
+}
+
+// The two times of the first rows that `aller` brings.
+async function premieresLignes(aller) {
+  const message = page.waitForEvent('console', {
+    predicate: (m) => m.text().startsWith('premières lignes '), timeout: 30_000,
+  });
+  await aller();
+  return JSON.parse((await message).text().slice('premières lignes '.length));
+}
+
 test(`1 000 concours : premières lignes, décision, filtre et recherche`, async () => {
   await fetch(`${ADRESSE}/api/config`, {
     method: 'POST', headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ serveur: { url: serveur.base, api_key: 'k' }, options: {} }),
   });
   serveur.servir(LISTE);
-  const premieres = [];
-  const partDeLaPage = [];
+  // As a user gets there: from the main page's link, in the tab that showed the main page.
+  const parLeLien = [];
+  await nouvelOnglet();
+  for (let essai = 0; essai < 7; essai++) {
+    await page.goto(ADRESSE + '/', { waitUntil: 'networkidle' });
+    parLeLien.push(await premieresLignes(() => page.getByRole('link', { name: '📦 Choix des lots →' }).click()));
+  }
+  // In a new tab opened on the triage page: a new page process, whose fonts are all still to
+  // be found.
+  const nouveaux = [];
   for (let essai = 0; essai < 5; essai++) {
-    await page?.context().close();
-    page = await (await ludavia.navigateur.newContext({ viewport: { width: 1220, height: 840 } })).newPage();
-    // The end of the first frame painted with rows: the frame in which they are first seen,
-    // then a task after it.
-    await page.addInitScript(() => {
-      const guetter = () => {
-        if (!document.querySelector('#triBody tr')) requestAnimationFrame(guetter);
-        else setTimeout(() => { window.premieresLignes = performance.now(); }, 0);
-      };
-      requestAnimationFrame(guetter);
-    });
-    await page.goto(`${ADRESSE}/triage`, { waitUntil: 'commit' });
-    await page.waitForFunction(() => window.premieresLignes !== undefined, null, { timeout: 30_000 });
-    // From the start of the navigation and from the arrival of the list.
-    const [total, page_] = await page.evaluate(() => {
-      const liste = performance.getEntriesByType('resource').find((r) => r.name.endsWith('/api/triage'));
-      return [window.premieresLignes, window.premieresLignes - liste.responseEnd];
-    });
-    premieres.push(total);
-    partDeLaPage.push(page_);
+    await page.context().close();
+    await nouvelOnglet();
+    nouveaux.push(await premieresLignes(() => page.goto(`${ADRESSE}/triage`, { waitUntil: 'commit' })));
   }
   await page.locator('#triBody:not([aria-busy])').waitFor({ state: 'attached', timeout: 30_000 });
   assert.equal(await page.locator('#triBody tr').count(), N);
-  resume('premières lignes, depuis le début de la navigation', premieres);
-  resume('premières lignes, depuis l’arrivée de la liste', partDeLaPage);
+  resume('premières lignes par le lien de l’accueil, depuis l’arrivée de la liste', parLeLien.map((m) => m[1]));
+  resume('premières lignes par le lien de l’accueil, depuis le début de la navigation', parLeLien.map((m) => m[0]));
+  resume('premières lignes dans un nouvel onglet, depuis l’arrivée de la liste', nouveaux.map((m) => m[1]));
+  resume('premières lignes dans un nouvel onglet, depuis le début de la navigation', nouveaux.map((m) => m[0]));
 
   // Decisions: a real click on rows spread over the list, each one counted at once.
   const decisions = [];
