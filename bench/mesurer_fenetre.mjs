@@ -4,8 +4,8 @@
 // and when a page has drawn its content, and loads the addresses written to its input).
 //  - time from start to the window drawn, and to the main page drawn with its data;
 //  - proportional set size (smaps_rollup) of the program and of every process it started
-//    (WebKit's web and network processes...), at rest on the main page, then after one, five
-//    and ten round trips to the triage page over 1 000 contests;
+//    (WebKit's web and network processes...), at rest on the main page, then after one, five,
+//    ten (and every tenth of ALLERS) round trips to the triage page over 1 000 contests;
 //  - the time from asking for the triage page to its rows drawn.
 // Medians of RUNS runs (default 5). Needs port 8765 free. Started by bench/mesurer_fenetre.sh.
 import { spawn } from 'node:child_process';
@@ -21,8 +21,10 @@ const RUNS = Number(process.env.RUNS || 5);
 // Each weighing waits this long after the last page was drawn, so that what the engine frees
 // on its own timers (collection, caches) is freed.
 const REPOS_MS = Number(process.env.REPOS_MS || 5000);
-const ALLERS = 10;
-const PESEES = [1, 5, ALLERS];
+// ALLERS round trips to the triage page (at least and by default 10); a weighing after the
+// first, the fifth and every tenth.
+const ALLERS = Math.max(10, Number(process.env.ALLERS || 10));
+const PESEES = [1, 5, ...Array.from({ length: Math.floor(ALLERS / 10) }, (_, i) => 10 * (i + 1))];
 const ADRESSE = 'http://127.0.0.1:8765';
 const DELAI_MS = 60000;
 
@@ -183,6 +185,8 @@ try {
   rmSync(maison, { recursive: true, force: true });
 }
 
+// Every run's figures, for a closer look.
+if (process.env.DETAIL) writeFileSync(process.env.DETAIL, JSON.stringify(tours, null, 1));
 const f = (v) => v.toFixed(0);
 const mo = (ko) => (ko / 1024).toFixed(1);
 const ligne = (titre, valeurs, unite = (v) => f(v)) =>
@@ -199,4 +203,8 @@ for (const n of [0, ...PESEES]) {
   console.log('    ' + noms.map((nom) => `${nom} ${mo(mediane(tours.map((t) => t.pesees[n].parNom[nom] || 0)))}`).join(', '));
 }
 ligne('growth from the fifth to the tenth round trip (MiB PSS)',
-  tours.map((t) => t.pesees[ALLERS].total - t.pesees[5].total), mo);
+  tours.map((t) => t.pesees[10].total - t.pesees[5].total), mo);
+if (ALLERS >= 20) {
+  ligne(`growth from the tenth to the ${PESEES.at(-1)}th round trip (MiB PSS)`,
+    tours.map((t) => t.pesees[PESEES.at(-1)].total - t.pesees[10].total), mo);
+}

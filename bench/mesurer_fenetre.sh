@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the packaged program (Release) and times and weighs it with its window under Xvfb:
 # see bench/mesurer_fenetre.mjs. LUDAVIA_EXE measures another build of the program instead.
-# Needs port 8765 free; RUNS sets the runs (default 5), REPOS_MS the rest before each weighing.
+# Needs port 8765 free; RUNS sets the runs (default 5), ALLERS the round trips to the triage page
+# (default 10), REPOS_MS the rest before each weighing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps --tests >/dev/null

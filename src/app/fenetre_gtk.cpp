@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -71,6 +73,50 @@ void mesurer(GtkWidget* fenetre, GtkWidget* vue) {
   g_io_channel_unref(entree);
 }
 
+// ---- No GL driver in this process ----
+// The window draws without the GPU (see creer_vue), and this process never draws with GL. Yet
+// GTK, when it opens an X11 display, asks GL which visuals it offers, and WebKit's web context,
+// when it is made, asks EGL what the GPU can share: each loads the system's GL driver, which on
+// Mesa brings in LLVM, some 25 MB of this process for nothing. So GTK starts with its GL
+// switched off, and the web context is made while libglvnd, which reads its list of EGL drivers
+// once per process, finds none. The environment is put back at once: WebKit's web process,
+// started afterwards, draws the pages and needs its EGL driver. Meanwhile no page has been asked
+// for yet, and nothing else of the program reads or hands on its environment.
+
+// Sets an environment variable for the life of the object, then puts back what was there.
+class VariableProvisoire {
+ public:
+  VariableProvisoire(const char* nom, const char* valeur) : nom_(nom) {
+    if (const char* avant = g_getenv(nom)) avant_ = avant;
+    g_setenv(nom, valeur, TRUE);
+  }
+  ~VariableProvisoire() {
+    if (avant_)
+      g_setenv(nom_, avant_->c_str(), TRUE);
+    else
+      g_unsetenv(nom_);
+  }
+  VariableProvisoire(const VariableProvisoire&) = delete;
+  VariableProvisoire& operator=(const VariableProvisoire&) = delete;
+
+ private:
+  const char* nom_;
+  std::optional<std::string> avant_;
+};
+
+bool initialiser_gtk() {
+  // A choice of the user's own is left as it is.
+  if (g_getenv("GDK_GL")) return gtk_init_check(nullptr, nullptr);
+  VariableProvisoire sans_gl("GDK_GL", "disable");
+  return gtk_init_check(nullptr, nullptr);
+}
+
+WebKitWebContext* contexte_web() {
+  // An empty list of EGL driver files: libglvnd then loads no driver in this process.
+  VariableProvisoire sans_egl("__EGL_VENDOR_LIBRARY_FILENAMES", "");
+  return webkit_web_context_get_default();
+}
+
 // The web view, set for what it shows: a few pages of the program itself, served locally,
 // one at a time. Each setting here was kept because bench/mesurer_fenetre.sh showed it made
 // the window lighter.
@@ -78,8 +124,7 @@ GtkWidget* creer_vue() {
   // No memory cache and no back/forward cache: a page left is freed at once (otherwise each
   // visit of the triage page added some 6 MB that stayed), and the pages come from this
   // machine anyway.
-  webkit_web_context_set_cache_model(webkit_web_context_get_default(),
-                                     WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_set_cache_model(contexte_web(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   GtkWidget* vue = webkit_web_view_new();
   // Plain pages without animation or canvas draw no slower without the GPU (faster here), and
   // the web process is some 120 MB lighter without its compositing buffers.
@@ -105,7 +150,7 @@ extern "C" __attribute__((visibility("default"))) int ludavia_afficher_fenetre(
   g_set_prgname("ludavia");
   g_set_application_name(titre);
   // Without a display GTK cannot start: the caller falls back to the default browser.
-  if (!gtk_init_check(nullptr, nullptr)) return 0;
+  if (!initialiser_gtk()) return 0;
 
   GtkWidget* fenetre = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!fenetre) return 0;

@@ -132,6 +132,13 @@ TEST(Fenetre, AfficheLaPagePrincipaleEtSeFermeProprement) {
   enregistrer_ppm(capture, std::filesystem::current_path() / "capture_fenetre.ppm");
   EXPECT_TRUE(dessinee) << "the main page was not drawn; see capture_fenetre.ppm";
 
+  // The page is drawn by WebKit's web process; the program itself loads no GL driver (Mesa's
+  // brings in LLVM).
+  const std::string chargees = lire("/proc/" + std::to_string(proc->pid()) + "/maps");
+  EXPECT_NE(chargees.find("libwebkit2gtk"), std::string::npos);
+  for (const char* pilote : {"/dri/", "libLLVM", "libEGL_mesa", "libGLX_mesa"})
+    EXPECT_EQ(chargees.find(pilote), std::string::npos) << pilote;
+
   // Close the window as a window manager does when the user clicks its close button.
   XEvent ev{};
   ev.xclient.type = ClientMessage;
