@@ -25,6 +25,9 @@ const REPOS_MS = Number(process.env.REPOS_MS || 5000);
 // first, the fifth and every tenth.
 const ALLERS = Math.max(10, Number(process.env.ALLERS || 10));
 const PESEES = [1, 5, ...Array.from({ length: Math.floor(ALLERS / 10) }, (_, i) => 10 * (i + 1))];
+// How long each visit of the triage page lasts after its first rows are drawn (default 0: left
+// at once, while its other rows are still being drawn).
+const SEJOUR_MS = Number(process.env.SEJOUR_MS || 0);
 const ADRESSE = 'http://127.0.0.1:8765';
 const DELAI_MS = 60000;
 
@@ -60,19 +63,25 @@ function descendants(racine) {
   return trouves;
 }
 
-// Proportional set size in KiB of each process started by `racine`, by process name.
+// Proportional set size in KiB of each process started by `racine`, by process name; and of
+// each process, its name, PSS, private dirty memory and resident size.
 function peser(racine) {
   const parNom = {};
+  const processus = [];
   let total = 0;
   for (const pid of descendants(racine)) {
     try {
       const nom = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-      const pss = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+      const resume = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      const pss = Number(/^Pss:\s+(\d+)/m.exec(resume)[1]);
+      const prive = Number(/^Private_Dirty:\s+(\d+)/m.exec(resume)[1]);
+      const rss = Number(/^Rss:\s+(\d+)/m.exec(resume)[1]);
       parNom[nom] = (parNom[nom] || 0) + pss;
+      processus.push({ nom, pss, prive, rss });
       total += pss;
     } catch { /* ended meanwhile */ }
   }
-  return { total, parNom };
+  return { total, parNom, processus };
 }
 
 // The window's reports, in order, and a way to wait for the next one that matches.
@@ -148,6 +157,7 @@ async function unTour(ecran, serveur, maison) {
       const demande = maintenant();
       aller('/triage');
       mesure.triage.push((await attendre('page', `${ADRESSE}/triage`)) - demande);
+      await pause(SEJOUR_MS);
       aller('/');
       await attendre('page', `${ADRESSE}/`);
       if (PESEES.includes(i)) {
@@ -185,13 +195,15 @@ try {
   rmSync(maison, { recursive: true, force: true });
 }
 
-// Every run's figures, for a closer look.
+// Every run's figures, each process's PSS, private dirty and resident sizes among them, in the
+// file DETAIL names.
 if (process.env.DETAIL) writeFileSync(process.env.DETAIL, JSON.stringify(tours, null, 1));
 const f = (v) => v.toFixed(0);
 const mo = (ko) => (ko / 1024).toFixed(1);
 const ligne = (titre, valeurs, unite = (v) => f(v)) =>
   console.log(`${titre}, median: ${unite(mediane(valeurs))}  [${valeurs.map(unite).join(' ')}]`);
-console.log(`runs: ${RUNS}, weighed ${REPOS_MS} ms after the last page was drawn`);
+console.log(`runs: ${RUNS}, weighed ${REPOS_MS} ms after the last page was drawn, ` +
+  `each visit of the triage page left ${SEJOUR_MS} ms after its first rows were drawn`);
 ligne('start to window drawn (ms)', tours.map((t) => t.fenetre));
 ligne('start to main page drawn (ms)', tours.map((t) => t.peinte));
 ligne('triage page of 1 000 contests, asked to drawn, first visit (ms)', tours.map((t) => t.triage[0]));
